@@ -1,0 +1,43 @@
+# Warnings are errors in our own code only.
+set(QUILLORA_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+
+# quillora_library(<name> [DEPS <targets...>])
+# Builds every .cpp below the current folder into the static library quillora_<name>.
+function(quillora_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(sources)
+    add_library(quillora_${name} STATIC ${sources})
+    target_include_directories(quillora_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(quillora_${name} PRIVATE ${QUILLORA_WARNINGS})
+    target_link_libraries(quillora_${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(quillora_${name} INTERFACE)
+    target_include_directories(quillora_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(quillora_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# quillora_tests(<folder> [LIBS <targets...>] [PROPERTIES ...])
+# One test executable per top-level folder; every case becomes a ctest test.
+function(quillora_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target quillora_${folder}_tests)
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${QUILLORA_WARNINGS})
+  target_compile_definitions(${target} PRIVATE
+    QUILLORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QUILLORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} quillora_testsupport GTest::gmock)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${folder};${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()

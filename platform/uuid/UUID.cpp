@@ -1,0 +1,88 @@
+#include "platform/uuid/UUID.h"
+
+#include <openssl/evp.h>
+#include <uuid/uuid.h>
+
+#include <cstring>
+
+namespace quillora {
+
+UUID UUID::random() {
+    Bytes bytes;
+    uuid_generate_random(bytes.data());
+    return UUID(bytes);
+}
+
+std::optional<UUID> UUID::fromString(std::string_view text) {
+    if (text.size() != 36) return std::nullopt;
+    Bytes bytes{};
+    size_t byteIndex = 0;
+    auto hexValue = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != '-') return std::nullopt;
+            ++i;
+            continue;
+        }
+        int high = hexValue(text[i]);
+        int low = hexValue(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes[byteIndex++] = static_cast<uint8_t>(high << 4 | low);
+        i += 2;
+    }
+    return UUID(bytes);
+}
+
+UUID UUID::initNameBased(const UUID& namespaceID, std::string_view name) {
+    uint8_t digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+    EVP_DigestUpdate(context, namespaceID.bytes_.data(), namespaceID.bytes_.size());
+    EVP_DigestUpdate(context, name.data(), name.size());
+    EVP_DigestFinal_ex(context, digest, &digestLength);
+    EVP_MD_CTX_free(context);
+    Bytes bytes;
+    std::memcpy(bytes.data(), digest, bytes.size());
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x50);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+    return UUID(bytes);
+}
+
+std::string UUID::uuidString() const {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(36);
+    for (size_t i = 0; i < bytes_.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        text.push_back(digits[bytes_[i] >> 4]);
+        text.push_back(digits[bytes_[i] & 0x0F]);
+    }
+    return text;
+}
+
+bool UUID::isNil() const {
+    for (uint8_t b : bytes_)
+        if (b != 0) return false;
+    return true;
+}
+
+uint64_t UUID::firstEightBytes() const {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) value = value << 8 | bytes_[i];
+    return value;
+}
+
+}  // namespace quillora
+
+size_t std::hash<quillora::UUID>::operator()(const quillora::UUID& id) const noexcept {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, id.bytes().data(), 8);
+    std::memcpy(&b, id.bytes().data() + 8, 8);
+    return static_cast<size_t>(a ^ (b * 0x9E3779B97F4A7C15ull));
+}
