@@ -28,7 +28,7 @@ endfunction()
 # quillora_tests(<folder> [LIBS <targets...>] [PROPERTIES ...])
 # One test executable per top-level folder; every case becomes a ctest test.
 function(quillora_tests folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(QUILLORA_SKIP_SOURCES)
     list(FILTER sources EXCLUDE REGEX "${QUILLORA_SKIP_SOURCES}")
@@ -43,8 +43,9 @@ function(quillora_tests folder)
     QUILLORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILLORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} quillora_testsupport GTest::gmock)
+  # One label per executable: list-valued properties do not survive discovery at test time.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${folder};${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
+    PROPERTIES LABELS ${folder})
 endfunction()

@@ -128,6 +128,8 @@ void HighPriorityRenderLoop::run() {
         }
     }
 
+    if (options_.threadWillExit) options_.threadWillExit();
+
     std::lock_guard guard(lock_);
     running_ = false;
     finished_ = true;

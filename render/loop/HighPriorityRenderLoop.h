@@ -20,6 +20,9 @@ public:
         std::shared_ptr<RenderLoopClock> clock = RenderLoopClock::host();
         // Tests that drive a virtual clock leave the thread at normal priority.
         bool elevatePriority = true;
+        // Runs on the loop thread after its last turn, before the loop reports finished: the
+        // owner releases what the thread holds (its GL context) while the thread still lives.
+        std::function<void()> threadWillExit;
     };
 
     static constexpr const char* threadName = "com.quillora.render-loop";

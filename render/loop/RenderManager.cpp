@@ -8,6 +8,7 @@
 #include "output/diagnostics/RenderProfiler.h"
 #include "platform/clock/HostClock.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "platform/gpu/ContextFamily.h"
 #include "platform/log/Log.h"
 #include "render/textures/QuilloraTextureManager.h"
 
@@ -22,7 +23,9 @@ std::shared_ptr<RenderManager> RenderManager::make(HighPriorityRenderLoop::Optio
     return manager;
 }
 
-RenderManager::RenderManager(HighPriorityRenderLoop::Options loopOptions) : loopOptions_(std::move(loopOptions)) {}
+RenderManager::RenderManager(HighPriorityRenderLoop::Options loopOptions) : loopOptions_(std::move(loopOptions)) {
+    if (!loopOptions_.threadWillExit) loopOptions_.threadWillExit = [] { gpu::ContextFamily::releaseThreadContext(); };
+}
 
 RenderManager::~RenderManager() {
     if (renderLoop_) renderLoop_->setRunning(false);
@@ -167,10 +170,16 @@ std::vector<std::shared_ptr<RenderSubscriber>> RenderManager::consumers() {
 
 void RenderManager::teardown() {
     fpsObserver_.remove();
+    std::shared_ptr<HighPriorityRenderLoop> loop;
     std::shared_ptr<const ConsumerList> released;
-    std::lock_guard guard(lock_);
-    stopLoop();
-    released = std::exchange(consumers_, std::make_shared<const ConsumerList>());
+    {
+        std::lock_guard guard(lock_);
+        loop = renderLoop_;
+        stopLoop();
+        released = std::exchange(consumers_, std::make_shared<const ConsumerList>());
+    }
+    // At most one interval plus the frame in progress.
+    if (loop) loop->waitUntilFinished(5.0);
 }
 
 }  // namespace quillora

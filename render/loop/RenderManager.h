@@ -43,7 +43,8 @@ public:
     std::shared_ptr<HighPriorityRenderLoop> renderLoop();
     std::vector<std::shared_ptr<RenderSubscriber>> consumers();
 
-    // Removes the frame-rate observer, stops the loop and drops the consumers.
+    // Removes the frame-rate observer, stops the loop and drops the consumers. Then waits for the
+    // loop thread to let go of its GL context, so nothing renders while the process ends.
     void teardown();
 
     std::weak_ptr<AppState> appState;

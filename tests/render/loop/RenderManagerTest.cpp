@@ -67,8 +67,8 @@ protected:
         RenderSettings::setCurrentFPS(RenderSettings::FPS::thirty);
     }
     void TearDown() override {
-        manager->teardown();
         clock->openForever();
+        manager->teardown();
         manager.reset();
         settle();
     }
@@ -225,7 +225,9 @@ TEST_F(RenderManagerTest, TeardownStopsTheLoopAndDropsConsumers) {
     manager->addConsumer(std::make_shared<Recorder>());
     settle();
     auto loop = manager->renderLoop();
+    clock->openForever();
     manager->teardown();
+    EXPECT_TRUE(loop->finished());
     EXPECT_TRUE(manager->consumers().empty());
     EXPECT_TRUE(manager->isStopped());
     EXPECT_FALSE(loop->running());
