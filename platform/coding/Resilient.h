@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "platform/coding/Coding.h"
+
+namespace quillora {
+
+// One list element whose failure to decode becomes an empty value instead of failing the list.
+// It decodes the element from the very same decoder, so a list of Resilient<T> reads exactly
+// the stored form of a list of T. Decodable only.
+template <class T>
+struct Resilient {
+    std::optional<T> value;
+};
+
+template <class T>
+struct Coding<Resilient<T>> {
+    static std::string typeName() { return "Resilient<" + detail::codingTypeName<T>() + ">"; }
+    static Resilient<T> decode(const Decoder& decoder) {
+        try {
+            return Resilient<T>{Coding<T>::decode(decoder)};
+        } catch (...) {
+            // Any error, whatever its kind: the caller only sees that the element is missing.
+            return Resilient<T>{};
+        }
+    }
+};
+
+template <class T>
+struct ResilientCompaction {
+    std::vector<T> values;  // the present elements, in stored order
+    size_t droppedCount = 0;
+};
+
+// Keeps the elements that decoded, in their stored order, and counts the ones dropped.
+template <class T>
+ResilientCompaction<T> compactResilient(std::vector<Resilient<T>> elements) {
+    ResilientCompaction<T> result;
+    result.values.reserve(elements.size());
+    for (Resilient<T>& element : elements) {
+        if (element.value)
+            result.values.push_back(std::move(*element.value));
+        else
+            ++result.droppedCount;
+    }
+    return result;
+}
+
+}  // namespace quillora

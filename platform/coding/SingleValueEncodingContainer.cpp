@@ -1,0 +1,9 @@
+#include "platform/coding/SingleValueEncodingContainer.h"
+
+#include <nlohmann/json.hpp>
+
+namespace quillora {
+
+void SingleValueEncodingContainer::encodeNil() { *encoder_.slot_ = nullptr; }
+
+}  // namespace quillora

@@ -1,0 +1,51 @@
+#include "platform/files/FileWriteQueue.h"
+
+#include "platform/files/AtomicFile.h"
+#include "platform/log/Log.h"
+
+namespace quillora {
+
+FileWriteQueue::FileWriteQueue(std::string label) : queue_(std::move(label)) {}
+
+FileWriteQueue::~FileWriteQueue() { flush(); }
+
+FileWriteQueue& FileWriteQueue::shared() {
+    static FileWriteQueue queue("com.quillora.fileWrites");
+    return queue;
+}
+
+void FileWriteQueue::write(std::filesystem::path path, std::string bytes, Completion completion) {
+    write(std::move(path), Producer([bytes = std::move(bytes)] { return bytes; }), std::move(completion));
+}
+
+void FileWriteQueue::write(std::filesystem::path path, Producer produce, Completion completion) {
+    bool schedule = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto [entry, inserted] = pending_.try_emplace(path);
+        entry->second.produce = std::move(produce);
+        if (completion) entry->second.completions.push_back(std::move(completion));
+        schedule = inserted;
+    }
+    if (schedule) queue_.async([this, path = std::move(path)] { runPending(path); });
+}
+
+void FileWriteQueue::runPending(const std::filesystem::path& path) {
+    Pending work;
+    {
+        std::lock_guard lock(mutex_);
+        auto entry = pending_.find(path);
+        if (entry == pending_.end()) return;
+        work = std::move(entry->second);
+        pending_.erase(entry);
+    }
+    std::optional<FileError> error = AtomicFile::write(path, work.produce());
+    if (error) logLine(error->description);
+    for (auto& completion : work.completions) completion(error);
+}
+
+void FileWriteQueue::flush() {
+    queue_.sync([] {});
+}
+
+}  // namespace quillora
