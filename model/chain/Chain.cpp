@@ -1,0 +1,7 @@
+#include "model/chain/Chain.h"
+
+namespace quillora {
+
+Chain::Chain() = default;
+
+}  // namespace quillora

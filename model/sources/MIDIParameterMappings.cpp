@@ -1,0 +1,16 @@
+#include "model/sources/MIDIParameterMappings.h"
+
+namespace quillora {
+
+std::optional<float> MIDIParameterMappings::noteValue(const UUID&) { return std::nullopt; }
+std::optional<float> MIDIParameterMappings::programChangeValue(const UUID&) { return std::nullopt; }
+std::optional<float> MIDIParameterMappings::pitchBendValue(const UUID&) { return std::nullopt; }
+std::optional<float> MIDIParameterMappings::controllerValue(const UUID&) { return std::nullopt; }
+
+std::optional<ParameterMIDIMapSnapshot> MIDIParameterMappings::snapshotForParameter(const UUID&) {
+    return std::nullopt;
+}
+
+void MIDIParameterMappings::applySnapshot(const ParameterMIDIMapSnapshot&, const UUID&) {}
+
+}  // namespace quillora

@@ -1,0 +1,20 @@
+#include "model/sources/OSCAddressScale.h"
+
+#include "platform/coding/Codable.h"
+
+namespace quillora {
+
+OSCAddressScale OSCAddressScale::decode(const Decoder& decoder) {
+    KeyedDecodingContainer container = decoder.container();
+    return OSCAddressScale{container.decode<float>("inputMin"), container.decode<float>("inputMax"),
+                           container.decode<float>("smoothingMs")};
+}
+
+void OSCAddressScale::encode(Encoder& encoder) const {
+    KeyedEncodingContainer container = encoder.container();
+    container.encode("inputMin", inputMin);
+    container.encode("inputMax", inputMax);
+    container.encode("smoothingMs", smoothingMs);
+}
+
+}  // namespace quillora
