@@ -29,7 +29,8 @@ class UUID;
 // std::vector, std::optional, std::map<std::string, T>, std::shared_ptr and Resilient.
 template <class T>
 struct Coding {
-    static T decode(const Decoder& decoder)
+    // T itself, or std::shared_ptr<T> for a reference type.
+    static auto decode(const Decoder& decoder)
         requires requires(const Decoder& d) { T::decode(d); }
     {
         return T::decode(decoder);

@@ -4,12 +4,30 @@
 #include <uuid/uuid.h>
 
 #include <cstring>
+#include <iterator>
+#include <random>
 
 namespace quillora {
 
 UUID UUID::random() {
+    // Stored objects make identifiers by the thousand while a project decodes; a per-thread
+    // generator seeded once from the system's entropy avoids a system call per identifier.
+    thread_local std::mt19937_64 engine = [] {
+        Bytes seedBytes;
+        uuid_generate_random(seedBytes.data());
+        uint32_t words[8];
+        std::memcpy(words, seedBytes.data(), 16);
+        uuid_generate_random(seedBytes.data());
+        std::memcpy(words + 4, seedBytes.data(), 16);
+        std::seed_seq seed(std::begin(words), std::end(words));
+        return std::mt19937_64(seed);
+    }();
+    uint64_t high = engine(), low = engine();
     Bytes bytes;
-    uuid_generate_random(bytes.data());
+    std::memcpy(bytes.data(), &high, 8);
+    std::memcpy(bytes.data() + 8, &low, 8);
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
     return UUID(bytes);
 }
 

@@ -64,6 +64,7 @@ TEST(UUIDTest, RandomIdentifiersAreVersionFourAndDistinct) {
     for (int i = 0; i < 1000; ++i) {
         auto id = UUID::random();
         EXPECT_EQ(id.uuidString()[14], '4');
+        EXPECT_NE(std::string("89AB").find(id.uuidString()[19]), std::string::npos);
         EXPECT_TRUE(seen.insert(id).second);
     }
 }
