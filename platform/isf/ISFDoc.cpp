@@ -279,11 +279,7 @@ std::shared_ptr<ISFDoc> ISFDoc::fromFile(const std::filesystem::path& path) {
         doc->fail(ISFError::Kind::File, error);
         return doc;
     }
-    std::filesystem::path vertexPath = path;
-    if (path.extension() == ".fs")
-        vertexPath.replace_extension(".vs");
-    else
-        vertexPath += ".vs";
+    std::filesystem::path vertexPath = companionPath(path);
     std::error_code ec;
     if (std::filesystem::exists(vertexPath, ec)) {
         std::string vertex;
@@ -299,6 +295,15 @@ std::shared_ptr<ISFDoc> ISFDoc::fromFile(const std::filesystem::path& path) {
     }
     doc->parse(fragment);
     return doc;
+}
+
+std::filesystem::path ISFDoc::companionPath(const std::filesystem::path& fragmentPath) {
+    std::filesystem::path vertexPath = fragmentPath;
+    if (fragmentPath.extension() == ".fs")
+        vertexPath.replace_extension(".vs");
+    else
+        vertexPath += ".vs";
+    return vertexPath;
 }
 
 std::shared_ptr<ISFDoc> ISFDoc::fromSource(std::string_view fragmentSource, std::optional<std::string> vertexSource,

@@ -22,8 +22,10 @@ class ISFDoc {
 public:
     static constexpr size_t maxSourceBytes = 4 * 1024 * 1024;
 
-    // Reads path and, next to it, the vertex shader (".fs" replaced by ".vs", or ".vs" appended).
+    // Reads path and, next to it, the vertex shader at companionPath(path).
     static std::shared_ptr<ISFDoc> fromFile(const std::filesystem::path& path);
+    // Where a fragment file's vertex shader lives: ".fs" replaced by ".vs", or ".vs" appended.
+    static std::filesystem::path companionPath(const std::filesystem::path& fragmentPath);
     // Unsaved text. IMPORTED paths resolve against folder; without one they are errors.
     static std::shared_ptr<ISFDoc> fromSource(std::string_view fragmentSource,
                                               std::optional<std::string> vertexSource = std::nullopt,

@@ -75,6 +75,28 @@ bool containsWord(std::string_view text, std::string_view word) {
     return false;
 }
 
+// A fragment shader reads some of its inputs from a vertex shader of its own. When that companion
+// file was left behind (or does not write them) the driver names each input in turn; say plainly
+// what is missing. Empty when the link log speaks of none of the shader's inputs.
+std::string unwrittenInputsNote(const ISFDoc& doc, const std::vector<std::string>& inputs, const std::string& linkLog) {
+    std::vector<std::string> named;
+    for (const std::string& name : inputs)
+        if (containsWord(linkLog, ISFShaderTranslator::glslName(name))) named.push_back(name);
+    if (named.empty()) return {};
+    constexpr size_t listed = 6;
+    std::string list;
+    for (size_t i = 0; i < named.size() && i < listed; ++i) list += (i ? ", " : "") + named[i];
+    if (named.size() > listed) list += " and " + std::to_string(named.size() - listed) + " more";
+    std::string note = "the shader reads " + list + " from its vertex shader, but ";
+    if (doc.vertexSource())
+        return note + (doc.vertexPath().empty() ? "the vertex shader given"
+                                                : "\"" + doc.vertexPath().filename().string() + "\"") +
+               (named.size() == 1 ? " does not write it" : " does not write them");
+    if (doc.path().empty()) return note + "no vertex shader was given";
+    return note + "there is no \"" + ISFDoc::companionPath(doc.path()).filename().string() + "\" beside \"" +
+           doc.path().filename().string() + "\"";
+}
+
 // Resamples one channel to width values: averaging for shrinking, linear for growing.
 std::vector<float> resample(const std::vector<float>& in, int width) {
     std::vector<float> out(static_cast<size_t>(width), 0.0f);
@@ -239,7 +261,10 @@ void ISFGLScene::load(std::shared_ptr<ISFDoc> doc) {
                                                     s.translation.fragmentShader, s.translation.fragmentLines);
     if (!outcome.vertexLog.empty()) s.addError(ISFError::Kind::Vertex, outcome.vertexLog);
     if (!outcome.fragmentLog.empty()) s.addError(ISFError::Kind::Fragment, outcome.fragmentLog);
-    if (!outcome.linkLog.empty()) s.addError(ISFError::Kind::Link, outcome.linkLog);
+    if (!outcome.linkLog.empty()) {
+        std::string note = unwrittenInputsNote(*s.doc, s.translation.fragmentInputs, outcome.linkLog);
+        s.addError(ISFError::Kind::Link, note.empty() ? outcome.linkLog : note + "\n" + outcome.linkLog);
+    }
     if (!outcome.program) return;
     s.program = std::move(outcome.program);
     ISFProgram& program = *s.program;

@@ -130,6 +130,8 @@ public:
             }
             if (c == '{') ++braceDepth_;
             if (c == '}' && braceDepth_ > 0) --braceDepth_;
+            if (c == '(') ++parenDepth_;
+            if (c == ')' && parenDepth_ > 0) --parenDepth_;
             out_.push_back(c);
             ++i_;
         }
@@ -216,6 +218,10 @@ private:
         std::string_view word = std::string_view(s_).substr(start, i_ - start);
 
         if (!inDirective_ && braceDepth_ == 0 && removeDuplicateDeclaration(start, word)) return;
+        // Parameter qualifiers ("in vec2 p") sit inside parentheses; inputs of the stage do not.
+        if (stage_ == ISFShaderTranslator::Stage::Fragment && !inDirective_ && braceDepth_ == 0 && parenDepth_ == 0 &&
+            (word == "in" || word == "varying") && !standsAsName())
+            recordInput();
 
         if (word == "main" && braceDepth_ == 0 && !inDirective_) {
             size_t after = skip(i_);
@@ -303,12 +309,28 @@ private:
         return true;
     }
 
+    // Notes the name declared after "in"/"varying" at i_ ("varying highp vec2 name[3];").
+    void recordInput() {
+        size_t pos = skip(i_);
+        std::string_view type = wordAt(pos);
+        if (type == "lowp" || type == "mediump" || type == "highp") {
+            pos = skip(pos + type.size());
+            type = wordAt(pos);
+        }
+        if (type.empty()) return;
+        std::string name(wordAt(skip(pos + type.size())));
+        if (name.empty() || name == "isf_FragNormCoord" || name == "vv_FragNormCoord") return;
+        if (std::find(result_.inputs.begin(), result_.inputs.end(), name) == result_.inputs.end())
+            result_.inputs.push_back(std::move(name));
+    }
+
     const std::string& s_;
     ISFShaderTranslator::Stage stage_;
     std::set<std::string, std::less<>> declared_;
     std::string out_;
     size_t i_ = 0;
     int braceDepth_ = 0;
+    int parenDepth_ = 0;
     bool inDirective_ = false;
     ISFShaderTranslator::Rewrite result_;
 };
@@ -417,6 +439,7 @@ ISFShaderTranslator::Result ISFShaderTranslator::translate(const ISFDoc& doc) {
     fragmentPreamble += uniforms;
     result.fragmentLines = ISFLineMap(countLines(fragmentPreamble));
     result.fragmentShader = fragmentPreamble + fragment.code;
+    result.fragmentInputs = std::move(fragment.inputs);
 
     // Vertex stage: the author's companion file, or one that only places the quad.
     std::string vertexCode =

@@ -27,6 +27,9 @@ public:
         ISFLineMap fragmentLines;
         // Every texture the shaders can sample, in texture-unit order.
         std::vector<Sampler> samplers;
+        // The author's own fragment inputs ("varying"/"in" at file scope), which only a vertex
+        // shader can write, by the names the author gave them.
+        std::vector<std::string> fragmentInputs;
     };
 
     static Result translate(const ISFDoc& doc);
@@ -40,6 +43,7 @@ public:
     struct Rewrite {
         std::string code;
         std::vector<std::string> extensions;  // #extension lines moved to the preamble
+        std::vector<std::string> inputs;      // fragment stage: names of file-scope "in"/"varying" declarations
         bool writesFragColor = false;
         bool hasMain = false;
     };

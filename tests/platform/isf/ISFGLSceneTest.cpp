@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/files/TemporaryFolder.h"
 #include "platform/gpu/ContextFamily.h"
 #include "platform/gpu/GLScene.h"
 #include "platform/gpu/Texture.h"
@@ -393,6 +394,43 @@ void main() {
     auto out = render(*s);
     EXPECT_EQ(pixel(*out, 2, 4), (Pixel{0, 0, 255, 255}));  // read half a width to the right
     EXPECT_EQ(pixel(*out, 2, 28)[3], 0);                   // the upper half was not drawn
+}
+
+TEST_F(ISFGLSceneTest, ReadingVaryingsWithoutTheirVertexShaderSaysWhatIsMissing) {
+    // Shaders whose neighbour sampling coordinates come from a companion file, copied without it.
+    const std::string fragment = R"(/*{"INPUTS": [{"NAME": "inputImage", "TYPE": "image"}]}*/
+varying vec2 left_coord;
+varying vec2 sample;
+void main() { gl_FragColor = IMG_NORM_PIXEL(inputImage, left_coord) + IMG_NORM_PIXEL(inputImage, sample); })";
+    auto made = TemporaryFolder::make("isfcompanion");
+    ASSERT_TRUE(made) << made.error().description;
+    TemporaryFolder folder = made.take();
+    std::ofstream(folder.path() / "Edges.fs") << fragment;
+    std::ofstream(folder.path() / "Half.fs") << fragment;
+    std::ofstream(folder.path() / "Half.vs")
+        << "varying vec2 left_coord;\nvoid main() { isf_vertShaderInit(); left_coord = isf_FragNormCoord; }\n";
+    struct Case {
+        std::function<void(ISFGLScene&)> load;
+        const char* note;
+    };
+    const Case cases[] = {
+        {[&](ISFGLScene& s) { s.useFile(folder.path() / "Edges.fs"); },
+         "the shader reads left_coord, sample from its vertex shader, but there is no \"Edges.vs\" beside "
+         "\"Edges.fs\""},
+        {[&](ISFGLScene& s) { s.useSource(fragment); },
+         "the shader reads left_coord, sample from its vertex shader, but no vertex shader was given"},
+        {[&](ISFGLScene& s) { s.useFile(folder.path() / "Half.fs"); },
+         "the shader reads sample from its vertex shader, but \"Half.vs\" does not write it"},
+    };
+    for (const Case& c : cases) {
+        auto s = makeScene();
+        c.load(*s);
+        EXPECT_FALSE(s->programReady());
+        std::string log = s->errDict()["linkErrLog"];
+        // The note leads, in the author's own names; the driver's lines follow it.
+        EXPECT_EQ(log.rfind(c.note, 0), 0u) << log;
+        EXPECT_GT(log.size(), std::string(c.note).size() + 1) << log;
+    }
 }
 
 TEST_F(ISFGLSceneTest, InputsNamedLikeLaterKeywordsStillWork) {

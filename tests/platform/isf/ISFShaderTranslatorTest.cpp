@@ -63,6 +63,23 @@ TEST(ISFShaderTranslatorTest, DropsDeclarationsThePreambleAlreadyMakes) {
     EXPECT_EQ(out.find("isf_FragNormCoord"), std::string::npos);
 }
 
+TEST(ISFShaderTranslatorTest, NotesTheFragmentInputsOnlyAVertexShaderWrites) {
+    // Both spellings of a #if'd declaration name one input; parameters and locals are no inputs.
+    auto result = ISFShaderTranslator::rewriteAuthorCode(R"(varying vec2 isf_FragNormCoord;
+#if __VERSION__ <= 120
+varying vec2 left_coord;
+#else
+in vec2 left_coord;
+#endif
+varying highp vec2 offsets[3];
+flat in int id;
+vec4 tint(in vec4 c, float in_gain) { vec2 in_local = vec2(0.0); return c; }
+void main() { gl_FragColor = tint(vec4(left_coord, offsets[0]), 1.0); })",
+                                                         Stage::Fragment, {});
+    EXPECT_EQ(result.inputs, (std::vector<std::string>{"left_coord", "offsets", "id"}));
+    EXPECT_TRUE(ISFShaderTranslator::rewriteAuthorCode("varying vec2 v;", Stage::Vertex, {}).inputs.empty());
+}
+
 TEST(ISFShaderTranslatorTest, MovesExtensionsAheadOfTheDeclarations) {
     auto result = ISFShaderTranslator::rewriteAuthorCode(
         "#extension GL_OES_standard_derivatives : enable\n#extension GL_ARB_gpu_shader_fp64 : require\nvoid main(){}\n",
