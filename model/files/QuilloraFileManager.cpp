@@ -1,12 +1,19 @@
 #include "model/files/QuilloraFileManager.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
 
+#include "model/modulation/SequencerPreset.h"
+#include "platform/coding/JSONCoding.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/SafePath.h"
 #include "platform/folders/StandardFolders.h"
 #include "platform/log/Log.h"
 
@@ -189,6 +196,72 @@ void QuilloraFileManager::resetCacheForTesting() {
     FolderCache& cache = folderCache();
     std::lock_guard lock(cache.lock);
     cache.folders.clear();
+}
+
+namespace {
+
+// The preset's file; none for an id that cannot name a file inside the folder.
+std::optional<std::filesystem::path> sequencerPresetFile(std::string_view id) {
+    return SafePath::join(QuilloraFileManager::folderURL(QuilloraFileManager::SubFolder::sequencerUserPresets),
+                          std::string(id) + ".json");
+}
+
+}  // namespace
+
+void QuilloraFileManager::saveSequencerPreset(const SequencerPreset& preset) {
+    std::optional<std::filesystem::path> file = sequencerPresetFile(preset.id);
+    if (!file) return;
+    std::string bytes;
+    try {
+        bytes = encodeToBytes(preset);
+    } catch (const EncodingError&) {
+        return;
+    }
+    if (auto error = AtomicFile::write(*file, bytes))
+        logLine("[SequencerPresets] " + error->description);
+}
+
+void QuilloraFileManager::deleteSequencerPreset(std::string_view id) {
+    std::optional<std::filesystem::path> file = sequencerPresetFile(id);
+    if (!file) return;
+    std::error_code error;
+    std::filesystem::remove(*file, error);
+}
+
+std::vector<SequencerPreset> QuilloraFileManager::loadSequencerPresets() {
+    std::filesystem::path folder = folderURL(SubFolder::sequencerUserPresets);
+    struct Candidate {
+        std::filesystem::path path;
+        std::filesystem::file_time_type modified;
+    };
+    std::vector<Candidate> candidates;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) return {};
+    for (const auto& entry : entries) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with(".") || entry.path().extension() != ".json") continue;
+        std::error_code timeError;
+        auto modified = std::filesystem::last_write_time(entry.path(), timeError);
+        // A file without a date counts as the earliest.
+        candidates.push_back({entry.path(), timeError ? std::filesystem::file_time_type::min() : modified});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.modified < b.modified; });
+    std::vector<SequencerPreset> presets;
+    for (const Candidate& candidate : candidates) {
+        std::ifstream stream(candidate.path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        try {
+            if (!stream.bad()) {
+                presets.push_back(decodeFromBytes<SequencerPreset>(bytes));
+                continue;
+            }
+        } catch (const DecodingError&) {
+        }
+        logLine("[SequencerPresets] skipped unreadable preset file " + candidate.path.filename().string());
+    }
+    return presets;
 }
 
 }  // namespace quillora

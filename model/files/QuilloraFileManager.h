@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace quillora {
+
+struct SequencerPreset;
 
 // The application's folders outside a project: one in the user's Documents folder for what
 // the user handles, one in Application Support for the program's own libraries and caches.
@@ -72,6 +75,13 @@ public:
     // The same path with each component spelled as found on disk where the given spelling
     // does not exist (a case-insensitive match); an existing path comes back unchanged.
     static std::filesystem::path resolvingExistingCase(const std::filesystem::path& url);
+
+    // Sequencer presets: one JSON file per preset, named by its id, in sequencerUserPresets.
+    // Writes are atomic; failures are logged and otherwise ignored.
+    static void saveSequencerPreset(const SequencerPreset& preset);
+    static void deleteSequencerPreset(std::string_view id);
+    // The presets that decode, oldest file first; unreadable files are skipped with a log line.
+    static std::vector<SequencerPreset> loadSequencerPresets();
 
     // Empties the folder cache. Tests only.
     static void resetCacheForTesting();

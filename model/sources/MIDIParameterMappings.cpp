@@ -13,4 +13,6 @@ std::optional<ParameterMIDIMapSnapshot> MIDIParameterMappings::snapshotForParame
 
 void MIDIParameterMappings::applySnapshot(const ParameterMIDIMapSnapshot&, const UUID&) {}
 
+void MIDIParameterMappings::removeMap(const UUID&) {}
+
 }  // namespace quillora

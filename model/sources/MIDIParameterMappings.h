@@ -30,6 +30,8 @@ public:
     // Main thread: none when the parameter has no assignment.
     virtual std::optional<ParameterMIDIMapSnapshot> snapshotForParameter(const UUID& parameterId);
     virtual void applySnapshot(const ParameterMIDIMapSnapshot& snapshot, const UUID& parameterId);
+    // Main thread: drops the parameter's assignment and refreshes the lookups.
+    virtual void removeMap(const UUID& parameterId);
 };
 
 }  // namespace quillora

@@ -18,6 +18,7 @@
 #include "model/track/Track.h"
 #include "model/values/FloatValue.h"
 #include "model/values/KeyedDebouncer.h"
+#include "model/values/MappingModulators.h"
 #include "model/values/MappingSourceDecoding.h"
 #include "platform/coding/Codable.h"
 #include "platform/dispatch/MainQueue.h"
@@ -29,19 +30,6 @@ namespace {
 bool isModulatorKind(ParameterSource kind) {
     return kind == ParameterSource::lfo || kind == ParameterSource::sequencer ||
            kind == ParameterSource::globalSequencer || kind == ParameterSource::globalLFO;
-}
-
-// A new LFO of the same waveform with the other's settings (not its running state).
-std::shared_ptr<LFOSlave> copyOfLFOSettings(const LFOSlave& other) {
-    auto lfo = LFOSlave::create(other.type());
-    lfo->setMultiplier(other.multiplier());
-    lfo->setTimeSource(other.timeSource());
-    lfo->setClockMode(other.clockMode());
-    lfo->setFreeSpeed(other.freeSpeed());
-    lfo->setTriggerThreshold(other.triggerThreshold());
-    lfo->setTriggerStepSize(other.triggerStepSize());
-    lfo->setTriggerSmoothing(other.triggerSmoothing());
-    return lfo;
 }
 
 }  // namespace
@@ -135,17 +123,7 @@ void BoolValue::setMap(std::optional<ParameterSourceData> map) {
         self.renderCache_.map = map;
         self.renderCache_.needsUpdate = false;
     });
-    if (map) {
-        ParameterSource kind = map->source;
-        if (!lfo_ && kind == ParameterSource::lfo)
-            setLfo(LFOSlave::create(LFOType::sine));
-        else if (!sequencer_ && kind == ParameterSource::sequencer)
-            setSequencer(Sequencer::create());
-        else if (!laserLFO_ && kind == ParameterSource::laser && map->channel == 0)
-            setLaserLFO(std::make_shared<LaserLFO>(LFOType::ramp, 1.0f));
-        else if (!loopRecorder_ && kind == ParameterSource::loop)
-            setLoopRecorder(LoopRecorder::create());
-    }
+    if (map) createModulatorsIfNeeded(*this, *map);
     objectWillChange.emit();
     map_ = std::move(map);
 }
@@ -357,35 +335,13 @@ float BoolValue::sourceValue(Track* track, Project* project) {
 }
 
 float BoolValue::lfoValue(Track* track, Project* project) {
-    LFOSlave* lfo = _renderLFO.get();
-    if (!lfo) return 0;
-    if (lfo->renderClockMode() == LFOClockMode::triggered)
-        lfo->updateTrigger(track, project, track ? track->activeChain() : nullptr);
-    float t = project ? project->time().value(lfo->timeWrapper().source) : 0.0f;
-    return lfo->evaluate(t);
+    return evaluateLFO(_renderLFO.get(), track, project, track ? track->activeChain() : nullptr);
 }
 
-float BoolValue::sequencerValue(Project* project) {
-    Sequencer* sequencer = _renderSequencer.get();
-    if (!sequencer) return 0;
-    float t = 0;
-    if (project) {
-        sequencer->updateInputs(project);
-        t = project->time().value(sequencer->timeWrapper().source);
-    }
-    float value = sequencer->evaluate(t, project ? project->renderFrame : 0) * sequencer->amount()->renderedValue();
-    sequencer->setLastOutput(value);
-    return value;
-}
+float BoolValue::sequencerValue(Project* project) { return evaluateSequencer(_renderSequencer.get(), project); }
 
 float BoolValue::loopRecorderValue(Track* track, Project* project) {
-    LoopRecorder* recorder = _renderLoopRecorder.get();
-    if (!recorder || !project) return 0;
-    float t = project->time().value(recorder->timeWrapper().source);
-    recorder->inputValue()->updateForFrame(track, project, track ? track->activeChain() : nullptr);
-    float input = recorder->inputValue()->renderedValue();
-    recorder->recButton()->updateForFrame(track, project);
-    return recorder->process(t, input);
+    return evaluateLoopRecorder(_renderLoopRecorder.get(), track, project, track ? track->activeChain() : nullptr);
 }
 
 Sequencer* BoolValue::sequencerForMap(const ParameterSourceData& map, Project* project) const {

@@ -25,6 +25,7 @@
 #include "model/values/BoolValue.h"
 #include "model/values/CombineLayer.h"
 #include "model/values/KeyedDebouncer.h"
+#include "model/values/MappingModulators.h"
 #include "model/values/MappingSourceDecoding.h"
 #include "model/values/SnapshotEditMark.h"
 #include "platform/clock/RenderClock.h"
@@ -128,17 +129,7 @@ void FloatValue::setMap(std::optional<ParameterSourceData> map) {
         self.renderMapped_ = map.has_value();
         self.renderCache_.needsUpdate = false;
     });
-    if (map_) {
-        ParameterSource kind = map_->source;
-        if (kind == ParameterSource::lfo && !lfo_)
-            setLfo(LFOSlave::create(LFOType::sine));
-        else if (kind == ParameterSource::sequencer && !sequencer_)
-            setSequencer(Sequencer::create());
-        else if (kind == ParameterSource::laser && map_->channel == 0 && !laserLFO_)
-            setLaserLFO(std::make_shared<LaserLFO>(LFOType::ramp, 1.0f));
-        else if (kind == ParameterSource::loop && !loopRecorder_)
-            setLoopRecorder(LoopRecorder::create());
-    }
+    if (map_) createModulatorsIfNeeded(*this, *map_);
     mapDetailText_ = makeMapDetailText();
 }
 
@@ -355,6 +346,15 @@ void FloatValue::applyValue(float value) {
             if (self && self->manValRender_->observerCount() >= 1) self->manValRender_->setValue(value);
         });
     }
+}
+
+void FloatValue::setInputValue(float value) {
+    inputValue_.store(value, std::memory_order_relaxed);
+    writeRenderSide([value](FloatValue& self) {
+        self.renderCache_.value = value;
+        self.renderCache_.needsUpdate = false;
+    });
+    postRendererValue(value);
 }
 
 void FloatValue::setDefaultValue(float value) {
@@ -604,34 +604,13 @@ void FloatValue::automationViewUpdate(float value) {
 }
 
 float FloatValue::lfoValue(Track* track, Project* project, Chain* chain) {
-    LFOSlave* lfo = _renderLFO.get();
-    if (!lfo) return 0;
-    if (lfo->renderClockMode() == LFOClockMode::triggered) lfo->updateTrigger(track, project, chain);
-    float t = project ? project->time().value(lfo->timeWrapper().source) : 0.0f;
-    return lfo->evaluate(t);
+    return evaluateLFO(_renderLFO.get(), track, project, chain);
 }
 
-float FloatValue::sequencerValue(Project* project) {
-    Sequencer* sequencer = _renderSequencer.get();
-    if (!sequencer) return 0;
-    float t = 0;
-    if (project) {
-        sequencer->updateInputs(project);
-        t = project->time().value(sequencer->timeWrapper().source);
-    }
-    float value = sequencer->evaluate(t, project ? project->renderFrame : 0) * sequencer->amount()->renderedValue();
-    sequencer->setLastOutput(value);
-    return value;
-}
+float FloatValue::sequencerValue(Project* project) { return evaluateSequencer(_renderSequencer.get(), project); }
 
 float FloatValue::loopRecorderValue(Track* track, Project* project, Chain* chain) {
-    LoopRecorder* recorder = _renderLoopRecorder.get();
-    if (!recorder || !project) return 0;
-    float t = project->time().value(recorder->timeWrapper().source);
-    recorder->inputValue()->updateForFrame(track, project, chain);
-    float input = recorder->inputValue()->renderedValue();
-    recorder->recButton()->updateForFrame(track, project);
-    return recorder->process(t, input);
+    return evaluateLoopRecorder(_renderLoopRecorder.get(), track, project, chain);
 }
 
 // MARK: Stored form
@@ -755,6 +734,47 @@ std::shared_ptr<FloatValue> FloatValue::deepCopy() const {
     copy->setCombineLayers(std::move(layers));
     copy->isBeingBuilt_ = false;
     return copy;
+}
+
+// MARK: Mapping clipboard
+
+std::optional<ParameterMappingCopyData> FloatValue::makeMappingCopy(MIDIParameterMappings* midiManager) const {
+    if (!map_) return std::nullopt;
+    ParameterMappingCopyData copy;
+    copy.map = map_;
+    copy.scale = MinMaxValue::create();
+    copy.scale->copySettings(*scale_);
+    if (midiManager) copy.midiMap = midiManager->snapshotForParameter(id_);
+    if (lfo_) {
+        copy.lfo = copyOfLFOSettings(*lfo_);
+        const std::shared_ptr<FloatValue>& trigger = lfo_->triggerSource();
+        if (trigger->map()) {
+            copy.triggerSourceMap = trigger->map();
+            if (midiManager) copy.triggerSourceMidiMap = midiManager->snapshotForParameter(trigger->id());
+        }
+    }
+    if (sequencer_) copy.sequencer = sequencer_->makeCopy();
+    for (const auto& layer : combineLayers_)
+        copy.combineLayers.push_back(std::make_shared<CombineLayer>(layer->op(), layer->input()->deepCopy(), layer->enabled()));
+    return copy;
+}
+
+void FloatValue::applyMappingCopy(const ParameterMappingCopyData& copy, MIDIParameterMappings* midiManager) {
+    setMap(copy.map);
+    if (copy.midiMap && midiManager) midiManager->applySnapshot(*copy.midiMap, id_);
+    if (copy.scale) scale_->copySettings(*copy.scale);
+    if (copy.lfo) {
+        auto lfo = copyOfLFOSettings(*copy.lfo);
+        if (copy.triggerSourceMap) lfo->triggerSource()->setMap(copy.triggerSourceMap);
+        if (copy.triggerSourceMidiMap && midiManager)
+            midiManager->applySnapshot(*copy.triggerSourceMidiMap, lfo->triggerSource()->id());
+        setLfo(std::move(lfo));
+    }
+    if (copy.sequencer) setSequencer(copy.sequencer->makeCopy());
+    std::vector<std::shared_ptr<CombineLayer>> layers;
+    for (const auto& layer : copy.combineLayers)
+        layers.push_back(std::make_shared<CombineLayer>(layer->op(), layer->input()->deepCopy(), layer->enabled()));
+    setCombineLayers(std::move(layers));
 }
 
 }  // namespace quillora

@@ -13,6 +13,7 @@
 #include "model/parameters/ISFParamScale.h"
 #include "model/parameters/InteractableParameter.h"
 #include "model/parameters/MappableParameter.h"
+#include "model/parameters/ParameterMappingCopyData.h"
 #include "model/parameters/ParameterRenderCache.h"
 #include "model/parameters/WorldReidentifiable.h"
 #include "model/values/CombineOp.h"
@@ -27,6 +28,7 @@ class BoolValue;
 class Chain;
 class CombineLayer;
 class KeyedDecodingContainer;
+class MIDIParameterMappings;
 class Project;
 class SnapshotEditMark;
 class TimelineAutomation;
@@ -133,12 +135,20 @@ public:
     void setValue(float value);
     // The body of a set, on the render side of the rule.
     void applyValue(float value);
+    // Main thread: the hand value as the interface assigns it; the render cache follows by the
+    // render-side write rule and the view mirror is refreshed on the main queue.
+    void setInputValue(float value);
     // Set-up by the owner: value and default at once on the calling thread.
     void setDefaultValue(float value);
     // Posts a set of the default (or of the current value when there is none).
     void resetToDefault();
     // Main thread: this value takes the other's value, settings, mapping and modulators (shared).
     void copyState(const FloatValue& source);
+
+    // The mapping clipboard (main thread): everything that drives this value, as fresh objects;
+    // none when the value is unmapped. Pasting installs fresh copies of the clipboard's objects.
+    std::optional<ParameterMappingCopyData> makeMappingCopy(MIDIParameterMappings* midiManager) const;
+    void applyMappingCopy(const ParameterMappingCopyData& copy, MIDIParameterMappings* midiManager);
 
     float displayedValue() const;
     bool isMapped() const { return map_.has_value(); }

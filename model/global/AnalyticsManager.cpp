@@ -1,0 +1,34 @@
+#include "model/global/AnalyticsManager.h"
+
+#include "model/global/AnalyticsClient.h"
+#include "platform/dispatch/SerialQueue.h"
+
+namespace quillora {
+
+AnalyticsManager& AnalyticsManager::shared() {
+    static AnalyticsManager manager;
+    return manager;
+}
+
+AnalyticsManager::AnalyticsManager() : queue_(std::make_unique<SerialQueue>("com.tidewellforge.analytics")) {}
+
+AnalyticsManager::~AnalyticsManager() = default;
+
+void AnalyticsManager::setClient(std::shared_ptr<AnalyticsClient> client) {
+    std::lock_guard lock(mutex_);
+    client_ = std::move(client);
+}
+
+void AnalyticsManager::track(const AnalyticsEvent& event) {
+    std::shared_ptr<AnalyticsClient> client;
+    {
+        std::lock_guard lock(mutex_);
+        client = client_;
+    }
+    if (!client) return;
+    queue_->async([client, name = event.displayName(), properties = event.properties()] { client->track(name, properties); });
+}
+
+void AnalyticsManager::flush() { queue_->sync([] {}); }
+
+}  // namespace quillora

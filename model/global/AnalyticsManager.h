@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "model/global/AnalyticsEvent.h"
+
+namespace quillora {
+
+class AnalyticsClient;
+class SerialQueue;
+
+// The one front end to the analytics client: callers hand it events from any thread and never
+// wait; every client call runs on the queue "com.tidewellforge.analytics". Without a client
+// (analytics off) events are dropped.
+class AnalyticsManager {
+public:
+    static AnalyticsManager& shared();
+    AnalyticsManager();
+    ~AnalyticsManager();
+
+    void setClient(std::shared_ptr<AnalyticsClient> client);
+    void track(const AnalyticsEvent& event);
+    // Waits until every event handed over so far has reached the client.
+    void flush();
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<AnalyticsClient> client_;
+    std::unique_ptr<SerialQueue> queue_;
+};
+
+}  // namespace quillora
