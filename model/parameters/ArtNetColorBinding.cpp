@@ -31,8 +31,8 @@ ArtNetColorBinding ArtNetColorBinding::decode(const Decoder& decoder) {
     std::string text = container.decode<std::string>("model");
     auto model = modelFromRawValue(text);
     if (!model)
-        throw DecodingError::dataCorruptedForKey("model", container,
-                                                 "Cannot initialize ArtNetColorModel from invalid String value " + text);
+        throw DecodingError::dataCorruptedForKey(
+            "model", container, "Cannot initialize ArtNetColorModel from invalid String value " + text);
     return ArtNetColorBinding{*model, container.decode<int64_t>("component")};
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/coding/CodingFwd.h"
 
@@ -82,6 +83,37 @@ std::optional<char> shortcutKey(ParameterSource source);
 std::string menuTitle(ParameterSource source);
 // Kinds whose default mapping name carries the channel number.
 bool hasNumberedChannels(ParameterSource source);
+
+// The label of compact tiles; the display name where the kind has no shorter one.
+std::string_view shortLabel(ParameterSource source);
+// A system symbol name.
+std::string_view iconName(ParameterSource source);
+
+// The platform's named colours that kinds are shown in; vision has a fixed violet of its own
+// (sRGB 0.72, 0.28, 0.88) and the legacy MOD kinds the application's "sand".
+enum class ParameterSourceColor : uint8_t {
+    orange,
+    purple,
+    green,
+    indigo,
+    blue,
+    pink,
+    yellow,
+    brown,
+    red,
+    violet,
+    sand
+};
+ParameterSourceColor color(ParameterSource source);
+
+// The compact badge of a mapping of this kind on the given channel ("A1", "B·BPM", "S1 ENV"...).
+std::string badgeLabel(ParameterSource source, int64_t channel);
+
+bool isAudioBand(ParameterSource source);
+bool isRhythm(ParameterSource source);
+// midi, osc, keyboard, mouse, artnet, zid.
+bool isControlInputKind(ParameterSource source);
+const std::vector<ParameterSource>& controlInputs();
 
 // Stored as its string; a string that names no kind reads as fader, anything else fails.
 template <>

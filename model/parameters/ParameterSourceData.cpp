@@ -3,17 +3,31 @@
 #include <charconv>
 #include <mutex>
 
+#include "model/chain/Chain.h"
 #include "model/modulation/GlobalSequencer.h"
+#include "model/modulation/ForceGenerator.h"
+#include "model/modulation/GlobalLFO.h"
 #include "model/modulation/GlobalTime.h"
+#include "model/modulation/GlobalValue.h"
+#include "model/modulation/KeyboardStateManager.h"
+#include "model/modulation/ModMacro.h"
+#include "model/modulation/MouseStateManager.h"
 #include "model/modulation/ManualModSources.h"
 #include "model/modulation/Sequencer.h"
 #include "model/parameters/MappingModulatorReaders.h"
 #include "model/project/Project.h"
+#include "model/sources/ArtNetValueTable.h"
+#include "model/sources/AudioAnalysisTable.h"
 #include "model/sources/MIDIParameterMappings.h"
 #include "model/sources/OSCValueTable.h"
+#include "model/sources/SoundSignalTable.h"
 #include "model/sources/TimelineAutomation.h"
+#include "model/sources/VisionValueTable.h"
+#include "model/sources/ZIDValueTable.h"
 #include "model/track/Track.h"
+#include "model/values/ChainMacro.h"
 #include "model/values/FloatValue.h"
+#include "platform/clock/HostClock.h"
 #include "platform/coding/Codable.h"
 
 namespace quillora {
@@ -57,15 +71,19 @@ struct ChannelAddress {
     std::string_view view() const { return {text, length}; }
 };
 
+// The rendered value of entry `channel` of a render-side list; the fallback out of range.
+template <class Source>
+float renderedAt(const std::vector<std::shared_ptr<Source>>& list, int64_t channel, float fallback) {
+    if (static_cast<uint64_t>(channel) >= list.size()) return fallback;
+    const auto& entry = list[static_cast<size_t>(channel)];
+    return entry ? entry->renderedValue() : fallback;
+}
+
 }  // namespace
 
 ParameterSourceData::ParameterSourceData(ParameterSource kind, int64_t channel, std::optional<std::string> address,
                                          std::optional<UUID> laneId, std::optional<ArtNetColorBinding> binding)
-    : source(kind),
-      channel(channel),
-      oscAddress(std::move(address)),
-      timelineLaneId(laneId),
-      artnetColor(binding) {
+    : source(kind), channel(channel), oscAddress(std::move(address)), timelineLaneId(laneId), artnetColor(binding) {
     std::string_view raw = rawValue(kind);
     if (isLegacyGlobal(raw)) {
         source = ParameterSource::global;
@@ -88,15 +106,7 @@ bool ParameterSourceData::isDovuChannel() const {
 
 bool ParameterSourceData::isControlInput() const {
     if (isDovuChannel()) return false;
-    switch (source) {
-        case ParameterSource::midi:
-        case ParameterSource::osc:
-        case ParameterSource::keyboard:
-        case ParameterSource::mouse:
-        case ParameterSource::artnet:
-        case ParameterSource::zid: return true;
-        default: return false;
-    }
+    return isControlInputKind(source);
 }
 
 void ParameterSourceData::applyDefaultNames() {
@@ -111,7 +121,6 @@ void ParameterSourceData::applyDefaultNames() {
 
 float ParameterSourceData::resolveFloatValue(Track* track, Project* project, Chain* chain, const UUID& valueId,
                                              float time, float fallback, MappingModulatorReaders& readers) const {
-    (void)chain;
     switch (source) {
         case ParameterSource::audioUnit: return fallback;
         case ParameterSource::time: return time;
@@ -125,6 +134,12 @@ float ParameterSourceData::resolveFloatValue(Track* track, Project* project, Cha
         case ParameterSource::osc:
             if (!oscAddress) return 0;
             return OSCValueTable::shared().valueForAddress(*oscAddress).value_or(0.0f);
+        case ParameterSource::artnet:
+            if (artnetColor)
+                return ArtNetValueTable::shared().colorComponentValue(channel, artnetColor->model,
+                                                                      artnetColor->component);
+            return ArtNetValueTable::shared().channelValue(channel).value_or(0.0f);
+        case ParameterSource::zid: return zidValue(channel);
         case ParameterSource::globalSequencer: return globalSequencerSourceValue(channel, project, fallback);
         case ParameterSource::midi: return midiSourceValue(valueId, project, fallback);
         case ParameterSource::timeline:
@@ -133,28 +148,53 @@ float ParameterSourceData::resolveFloatValue(Track* track, Project* project, Cha
         case ParameterSource::transport:
             if (!project || !project->timeline()) return 0;
             return project->timeline()->isTransportPulseFrame(channel == 1) ? 1.0f : 0.0f;
+        case ParameterSource::vision: {
+            VisionValueTable& vision = VisionValueTable::shared();
+            return VisionValueTable::channelValue(channel, vision.mappingSnapshot(HostClock::mediaTime()),
+                                                  vision.renderInvertX.load(std::memory_order_relaxed));
+        }
+        case ParameterSource::sound:
+            if (!project || !project->soundSignals) return 0;
+            return project->soundSignals->mappingValue(channel);
 
-        // The project's global macros, signals, LFOs and force generators, the chain's and the
-        // track's macros and the track's feedback stage are not in the model yet: these read as
-        // their channel being out of range.
+        // The macro is evaluated for this frame first; its own per-frame cache spares the work
+        // when several mappings read it.
+        case ParameterSource::chainMacro: {
+            if (!chain || !project) return fallback;
+            const auto& macros = chain->cachedMacros();
+            if (static_cast<uint64_t>(channel) >= macros.size() || !macros[static_cast<size_t>(channel)])
+                return fallback;
+            const std::shared_ptr<FloatValue>& macro = macros[static_cast<size_t>(channel)]->value.get();
+            if (!macro) return fallback;
+            macro->updateForFrame(track, project, nullptr);
+            return macro->renderedValue();
+        }
         case ParameterSource::global:
-        case ParameterSource::chainMacro:
-        case ParameterSource::feedback:
-        case ParameterSource::trackMacro:
+            if (!project) return fallback;
+            return renderedAt(project->modSources().cachedGlobals, channel, fallback);
         case ParameterSource::force:
+            if (!project) return fallback;
+            return renderedAt(project->modSources().cachedForceGenerators, channel, fallback);
         case ParameterSource::globalLFO:
-        case ParameterSource::globalValue: return fallback;
-        case ParameterSource::color: return 0;
+            if (!project) return fallback;
+            return renderedAt(project->modSources().cachedGlobalLFOs, channel, fallback);
+        case ParameterSource::globalValue:
+            if (!project) return fallback;
+            return renderedAt(project->modSources().cachedGlobalValues, channel, fallback);
+        // The first global macro; 0 when the project has none.
+        case ParameterSource::color:
+            if (!project) return 0;
+            return renderedAt(project->modSources().cachedGlobals, 0, 0.0f);
 
-        // No audio analysis, Art-Net, DJ-deck link, vision, sound or keyboard input feeds the
-        // model yet: these read as when the input holds no value.
+        // The track's macros and feedback stage are not in the track model yet: these read as
+        // their channel being out of range.
+        case ParameterSource::feedback:
+        case ParameterSource::trackMacro: return fallback;
+
         case ParameterSource::audioLow:
         case ParameterSource::audioHigh:
         case ParameterSource::audioRange3:
         case ParameterSource::audio:
-        case ParameterSource::artnet:
-        case ParameterSource::zid:
-        case ParameterSource::vision:
         case ParameterSource::melBand:
         case ParameterSource::mfcc:
         case ParameterSource::chroma:
@@ -167,11 +207,10 @@ float ParameterSourceData::resolveFloatValue(Track* track, Project* project, Cha
         case ParameterSource::beatConfidence:
         case ParameterSource::rhythm:
         case ParameterSource::energy:
-        case ParameterSource::rhythmDominant:
-        case ParameterSource::sound:
-        case ParameterSource::keyboard: return 0;
-        // The pointer position before the mouse first moves.
-        case ParameterSource::mouse: return 0.5f;
+        case ParameterSource::rhythmDominant: return audioValue(project);
+
+        case ParameterSource::keyboard: return keyboardSourceValue(valueId);
+        case ParameterSource::mouse: return MouseStateManager::shared().value(channel);
 
         case ParameterSource::mod1:
         case ParameterSource::mod2:
@@ -188,8 +227,68 @@ float ParameterSourceData::resolveFloatValue(Track* track, Project* project, Cha
     return fallback;
 }
 
+float ParameterSourceData::audioValue(Project* project) const {
+    if (!project) return 0;
+    std::shared_ptr<AudioAnalysisTable> audio = project->audioAnalysis.lock();
+    if (!audio) return 0;
+    switch (source) {
+        case ParameterSource::audioLow: return audio->detectorLevel(0);
+        case ParameterSource::audioHigh: return audio->detectorLevel(1);
+        case ParameterSource::audioRange3: return audio->detectorLevel(2);
+        case ParameterSource::audio: return audio->detectorLevel(channel);
+        case ParameterSource::melBand: return audio->melBandValue(channel);
+        case ParameterSource::mfcc: return audio->mfccValue(channel);
+        case ParameterSource::chroma: return audio->chromaValue(channel);
+        case ParameterSource::tonal: return audio->keyValue(channel);
+        case ParameterSource::rhythm: return audio->drumEnvelope(channel);
+        default: break;
+    }
+    RhythmRenderValues rhythm = audio->rhythm();
+    switch (source) {
+        case ParameterSource::onset: return rhythm.onset;
+        case ParameterSource::onsetStrength: return rhythm.onsetStrength;
+        case ParameterSource::bpm: return rhythm.bpm;
+        case ParameterSource::beat: return rhythm.beat;
+        case ParameterSource::beatPhase: return rhythm.beatPhase;
+        case ParameterSource::beatConfidence: return rhythm.beatConfidence;
+        case ParameterSource::energy: return rhythm.energy;
+        case ParameterSource::rhythmDominant: {
+            int64_t drum = channel >= 0 && channel <= 2 ? channel : 0;
+            return rhythm.dominantDrum == drum ? 1.0f : 0.0f;
+        }
+        default: return 0;
+    }
+}
+
+float ParameterSourceData::zidValue(int64_t channel) {
+    int64_t c = channel < 0 ? 0 : channel;
+    ZIDValueTable& zid = ZIDValueTable::shared();
+    if (c >= 64 && c <= 79) {
+        if (c == 64) return zid.mixerValue(false);
+        if (c == 65) return zid.mixerValue(true);
+        return 0;
+    }
+    auto field = zidDeckFieldFromRawValue(c % 16);
+    if (!field) return 0;
+    int64_t deck = c / 16;
+    auto state = zid.deckState(deck);
+    if (!state) return 0;
+    return zid.deckFieldValue(*field, *state, deck);
+}
+
+float ParameterSourceData::keyboardSourceValue(const UUID& valueId) {
+    return KeyboardStateManager::shared().value(valueId);
+}
+
 float ParameterSourceData::resolveBoolValue(Track* track, Project* project, Chain* chain, const UUID& valueId,
                                             float time, float fallback, MappingModulatorReaders& readers) const {
+    return resolveFloatValue(track, project, chain, valueId, time, fallback, readers);
+}
+
+float ParameterSourceData::resolveSelectValue(Track* track, Project* project, Chain* chain, const UUID& valueId,
+                                              float time, float fallback, MappingModulatorReaders& readers) const {
+    // A choice has no loop reader: its loop kind reads 0.
+    if (source == ParameterSource::loop) return 0;
     return resolveFloatValue(track, project, chain, valueId, time, fallback, readers);
 }
 

@@ -59,7 +59,17 @@ struct ParameterSourceData {
     float resolveBoolValue(Track* track, Project* project, Chain* chain, const UUID& valueId, float time,
                            float fallback, MappingModulatorReaders& readers) const;
 
+    // The same table for a choice, which has no loop reader (its loop kind reads 0).
+    float resolveSelectValue(Track* track, Project* project, Chain* chain, const UUID& valueId, float time,
+                             float fallback, MappingModulatorReaders& readers) const;
+
     static float midiSourceValue(const UUID& valueId, Project* project, float fallback);
+    // The value's keyboard level: a stepped level for increment and decrement mappings, else
+    // the key state as 1 or 0, inverted when the mapping says so.
+    static float keyboardSourceValue(const UUID& valueId);
+    // The DJ-deck link value a zid channel selects: a mixer value for 64..79, else deck × 16
+    // + field.
+    static float zidValue(int64_t channel);
     static float globalSequencerSourceValue(int64_t channel, Project* project, float fallback);
 
     // Tolerant of legacy kinds and missing names; "source" is required.
@@ -70,6 +80,7 @@ struct ParameterSourceData {
 
 private:
     ParameterSourceData() = default;
+    float audioValue(Project* project) const;
 };
 
 }  // namespace quillora

@@ -7,10 +7,24 @@
 #include "model/global/RenderMutex.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "model/parameters/MappingModulatorReaders.h"
+#include "model/chain/Chain.h"
+#include "model/modulation/GlobalLFO.h"
 #include "model/modulation/GlobalTime.h"
+#include "model/modulation/GlobalValue.h"
+#include "model/modulation/ManualModSources.h"
+#include "model/modulation/ModMacro.h"
+#include "model/values/ChainMacro.h"
+#include "model/values/FloatValue.h"
+#include "tests/model/support/RenderFrameDriver.h"
 #include "model/project/Project.h"
 #include "model/sources/MIDIParameterMappings.h"
+#include "model/sources/ArtNetValueTable.h"
+#include "model/sources/AudioAnalysisTable.h"
+#include "model/sources/AudioBandDetector.h"
 #include "model/sources/OSCValueTable.h"
+#include "model/sources/SoundSignalTable.h"
+#include "model/sources/VisionValueTable.h"
+#include "model/sources/ZIDValueTable.h"
 #include "model/track/Track.h"
 #include "platform/coding/JSONCoding.h"
 
@@ -173,6 +187,192 @@ TEST(ParameterSourceDataTest, MIDIHandOverridesWinOverControllerValues) {
     midi->midiManualOverrides.insert(valueId);
     EXPECT_FLOAT_EQ(ParameterSourceData::midiSourceValue(valueId, project.get(), 0.1f), 0.1f);
     EXPECT_FLOAT_EQ(ParameterSourceData::midiSourceValue(valueId, nullptr, 0.1f), 0.1f);
+}
+
+struct FixedBand final : AudioBandDetector {
+    explicit FixedBand(float level) : level(level) {}
+    float currentLevel() const override { return level; }
+    float level;
+};
+
+// Every kind read from an input table, from a known source value.
+TEST(ParameterSourceDataTest, ResolvesEachKindFromItsInputTable) {
+    NoModulators readers;
+    auto project = Project::create();
+    auto audio = std::make_shared<AudioAnalysisTable>();
+    audio->setDetectors({std::make_shared<FixedBand>(0.1f), std::make_shared<FixedBand>(0.2f),
+                         std::make_shared<FixedBand>(0.3f), std::make_shared<FixedBand>(0.4f)});
+    RhythmRenderValues rhythm;
+    rhythm.onset = 1;
+    rhythm.onsetStrength = 0.61f;
+    rhythm.bpm = 0.62f;
+    rhythm.beat = 0.63f;
+    rhythm.beatPhase = 0.64f;
+    rhythm.beatConfidence = 0.65f;
+    rhythm.kickEnv = 0.66f;
+    rhythm.snareEnv = 0.67f;
+    rhythm.hihatEnv = 0.68f;
+    rhythm.energy = 0.69f;
+    rhythm.dominantDrum = 0;
+    audio->setRhythm(rhythm);
+    std::vector<float> mel(32, 0.0f);
+    for (size_t bin = 28; bin < 32; ++bin) mel[bin] = static_cast<float>(bin - 27) * 0.1f;  // .1 .2 .3 .4
+    std::vector<float> chroma(12, 0.0f);
+    chroma[3] = 0.8f;
+    audio->setTonal(mel, {0.0f, 30.0f, -30.0f, 0.0f, 0.0f}, chroma, DetectedKey{11, true, 0.4f});
+    project->audioAnalysis = audio;
+    project->soundSignals = std::make_shared<SoundSignalTable>();
+    SoundSignalTable::Signals signals{};
+    signals[static_cast<size_t>(SoundSignal::envelope)] = 0.35f;
+    project->soundSignals->setSlots({4, 2}, {SoundSignalTable::Signals{}, signals});
+
+    ArtNetValueTable& artnet = ArtNetValueTable::shared();
+    artnet.removeAllForTesting();
+    ArtNetValueTable::Frame frame{};
+    frame[10] = 0x12;
+    frame[11] = 0x34;
+    frame[20] = 255;  // rgb 255, 0, 0: hue 0, saturation 1, value 1
+    artnet.setFrame(1, frame);
+    artnet.setScale(512 + 10, ArtNetChannelScale{0, true});
+
+    ZIDValueTable& zid = ZIDValueTable::shared();
+    zid.removeAllForTesting();
+    ZIDDeckState deck;
+    deck.bpm = 160;
+    zid.setDeckState(2, deck);
+    zid.setControlState(ZIDControlState{0.25, 3, {}});
+
+    VisionValueTable& vision = VisionValueTable::shared();
+    vision.removeAllForTesting();
+    VisionValueTable::Snapshot snapshot{};
+    snapshot[7] = 0.2f;
+    snapshot[8] = 0.3f;
+    vision.setSnapshot(snapshot);
+
+    struct Case {
+        ParameterSourceData mapping;
+        float expected;
+    };
+    const Case cases[] = {
+        {ParameterSourceData(ParameterSource::audioLow, 9), 0.1f},
+        {ParameterSourceData(ParameterSource::audioHigh, 0), 0.2f},
+        {ParameterSourceData(ParameterSource::audioRange3, 0), 0.3f},
+        {ParameterSourceData(ParameterSource::audio, 3), 0.4f},
+        {ParameterSourceData(ParameterSource::audio, 4), 0.0f},
+        {ParameterSourceData(ParameterSource::audio, -1), 0.0f},
+        {ParameterSourceData(ParameterSource::melBand, 4), 0.25f},
+        {ParameterSourceData(ParameterSource::melBand, 5), 0.0f},
+        {ParameterSourceData(ParameterSource::mfcc, 0), 0.5f},
+        {ParameterSourceData(ParameterSource::mfcc, 1), 1.0f},
+        {ParameterSourceData(ParameterSource::mfcc, 2), 1.0f / 3.0f},
+        {ParameterSourceData(ParameterSource::mfcc, 4), 0.0f},
+        {ParameterSourceData(ParameterSource::chroma, 3), 0.8f},
+        {ParameterSourceData(ParameterSource::chroma, 12), 0.0f},
+        {ParameterSourceData(ParameterSource::tonal, 0), 1.0f},
+        {ParameterSourceData(ParameterSource::tonal, 1), 1.0f},
+        {ParameterSourceData(ParameterSource::tonal, 2), 0.4f},
+        {ParameterSourceData(ParameterSource::tonal, 3), 0.0f},
+        {ParameterSourceData(ParameterSource::onset, 0), 1.0f},
+        {ParameterSourceData(ParameterSource::onsetStrength, 0), 0.61f},
+        {ParameterSourceData(ParameterSource::bpm, 0), 0.62f},
+        {ParameterSourceData(ParameterSource::beat, 0), 0.63f},
+        {ParameterSourceData(ParameterSource::beatPhase, 0), 0.64f},
+        {ParameterSourceData(ParameterSource::beatConfidence, 0), 0.65f},
+        {ParameterSourceData(ParameterSource::rhythm, 0), 0.66f},
+        {ParameterSourceData(ParameterSource::rhythm, 1), 0.67f},
+        {ParameterSourceData(ParameterSource::rhythm, 2), 0.68f},
+        {ParameterSourceData(ParameterSource::rhythm, 7), 0.66f},
+        {ParameterSourceData(ParameterSource::energy, 0), 0.69f},
+        {ParameterSourceData(ParameterSource::rhythmDominant, 5), 1.0f},
+        {ParameterSourceData(ParameterSource::rhythmDominant, 1), 0.0f},
+        {ParameterSourceData(ParameterSource::sound, 2 * 8 + 1), 0.35f},
+        {ParameterSourceData(ParameterSource::sound, 3 * 8 + 1), 0.0f},
+        {ParameterSourceData(ParameterSource::artnet, 512 + 10), 4660.0f / 65535.0f},
+        {ParameterSourceData(ParameterSource::artnet, 512 + 11), 0x34 / 255.0f},
+        {ParameterSourceData(ParameterSource::artnet, 3 * 512), 0.0f},
+        {ParameterSourceData(ParameterSource::artnet, 512 + 20, std::nullopt, std::nullopt,
+                             ArtNetColorBinding{ArtNetColorModel::rgb, 1}),
+         1.0f},
+        {ParameterSourceData(ParameterSource::zid, 33), 0.5f},
+        {ParameterSourceData(ParameterSource::zid, 64), 0.25f},
+        {ParameterSourceData(ParameterSource::zid, 65), 1.0f},
+        {ParameterSourceData(ParameterSource::zid, 66), 0.0f},
+        {ParameterSourceData(ParameterSource::zid, 90), 0.0f},
+        {ParameterSourceData(ParameterSource::vision, 7), 0.2f},
+        {ParameterSourceData(ParameterSource::vision, 71), 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.mapping.resolveFloatValue(nullptr, project.get(), nullptr, UUID(), 0, 0.9f, readers), c.expected,
+                    1e-6)
+            << c.mapping.name;
+
+    vision.renderInvertX = true;
+    ParameterSourceData horizontal(ParameterSource::vision, 7);
+    ParameterSourceData vertical(ParameterSource::vision, 8);
+    EXPECT_FLOAT_EQ(horizontal.resolveFloatValue(nullptr, nullptr, nullptr, UUID(), 0, 0, readers), 0.8f);
+    EXPECT_FLOAT_EQ(vertical.resolveFloatValue(nullptr, nullptr, nullptr, UUID(), 0, 0, readers), 0.3f);
+
+    // Without the project, or once the analysis is gone, audio and sound kinds read 0.
+    ParameterSourceData band(ParameterSource::audio, 0);
+    EXPECT_FLOAT_EQ(band.resolveFloatValue(nullptr, nullptr, nullptr, UUID(), 0, 0.9f, readers), 0.0f);
+    audio.reset();
+    EXPECT_FLOAT_EQ(band.resolveFloatValue(nullptr, project.get(), nullptr, UUID(), 0, 0.9f, readers), 0.0f);
+    ParameterSourceData sound(ParameterSource::sound, 17);
+    EXPECT_FLOAT_EQ(sound.resolveFloatValue(nullptr, nullptr, nullptr, UUID(), 0, 0.9f, readers), 0.0f);
+
+    artnet.removeAllForTesting();
+    zid.removeAllForTesting();
+    vision.removeAllForTesting();
+}
+
+TEST(ParameterSourceDataTest, ProjectAndChainSourcesReadTheirRenderedValues) {
+    NoModulators readers;
+    auto project = Project::create();
+    ManualModSources& sources = project->modSources();
+    ASSERT_EQ(sources.cachedGlobals.size(), 8u);
+    sources.cachedGlobals[2]->setRenderedValue(0.4f);
+    sources.cachedGlobals[0]->setRenderedValue(0.2f);
+    auto lfo = GlobalLFO::create("L");
+    sources.cachedGlobalLFOs = {lfo};
+    auto signal = GlobalValue::create("S");
+    sources.cachedGlobalValues = {signal};
+    auto chain = Chain::create();
+    auto macro = ChainMacro::create("Size");
+    macro->value.get()->setDefaultValue(0.3f);
+    chain->macros = Chain::MacroList{macro};
+    testing::settle();
+
+    auto resolve = [&](ParameterSource kind, int64_t channel, Chain* onChain = nullptr, Project* inProject = nullptr) {
+        return ParameterSourceData(kind, channel)
+            .resolveFloatValue(nullptr, inProject, onChain, UUID(), 0, 0.9f, readers);
+    };
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::global, 2, nullptr, project.get()), 0.4f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::global, 8, nullptr, project.get()), 0.9f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::global, 2), 0.9f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::color, 5, nullptr, project.get()), 0.2f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::color, 5), 0.0f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::globalLFO, 0, nullptr, project.get()), lfo->renderedValue());
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::globalLFO, 1, nullptr, project.get()), 0.9f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::globalValue, 0, nullptr, project.get()), signal->renderedValue());
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::force, 0, nullptr, project.get()), 0.9f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::chainMacro, 0, chain.get(), project.get()), 0.3f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::chainMacro, 1, chain.get(), project.get()), 0.9f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::chainMacro, 0, chain.get(), nullptr), 0.9f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::chainMacro, 0, nullptr, project.get()), 0.9f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::trackMacro, 0, nullptr, project.get()), 0.9f);
+    // Nothing pressed: key up; the pointer starts in the middle.
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::keyboard, 0), 0.0f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::mouse, 0), 0.5f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::mouse, 3), 0.5f);
+}
+
+TEST(ParameterSourceDataTest, ChoicesHaveNoLoopReader) {
+    NoModulators readers;
+    ParameterSourceData loop(ParameterSource::loop, 0);
+    EXPECT_FLOAT_EQ(loop.resolveSelectValue(nullptr, nullptr, nullptr, UUID(), 0, 0.5f, readers), 0.0f);
+    EXPECT_FLOAT_EQ(loop.resolveBoolValue(nullptr, nullptr, nullptr, UUID(), 0, 0.5f, readers), 0.75f);
+    ParameterSourceData laser(ParameterSource::laser, 0);
+    EXPECT_FLOAT_EQ(laser.resolveBoolValue(nullptr, nullptr, nullptr, UUID(), 0, 0.5f, readers), 0.25f);
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "model/parameters/ChainIndexEntries.h"
+
+#include "model/chain/Chain.h"
+#include "model/chain/ChainStateSnapshotManager.h"
+#include "model/parameters/IndexRows.h"
+#include "model/parameters/ParameterIndexable.h"
+#include "model/parameters/VideoEffectIndexEntries.h"
+#include "model/values/ChainMacro.h"
+
+namespace quillora {
+namespace {
+
+constexpr std::string_view arrow = ParameterIndexEntry::separator;
+
+// How deep the current walk is in nested chains, per thread: walks run on the main thread,
+// and a walk on another thread keeps its own count.
+thread_local int walkDepth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++walkDepth; }
+    ~DepthGuard() { --walkDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+void appendBool(std::vector<ParameterIndexEntry>& list, const std::shared_ptr<BoolValue>& value, std::string path) {
+    if (value) list.push_back(ParameterIndexEntry::initBool(value, std::move(path)));
+}
+
+void appendSlots(std::vector<ParameterIndexEntry>& list, const Chain::EffectList& slots, const std::string& prefix) {
+    for (const auto& slot : slots)
+        if (slot) appendEntries(list, VideoEffectIndexEntries::entries(*slot, prefix));
+}
+
+}  // namespace
+
+std::vector<ParameterIndexEntry> ChainIndexEntries::entries(const Chain& chain, const std::string& prefix) {
+    return entries(chain, objectsOf(chain), prefix);
+}
+
+std::vector<ParameterIndexEntry> ChainIndexEntries::entries(const Chain& chain, const Objects& objects,
+                                                            const std::string& prefix) {
+    std::vector<ParameterIndexEntry> list;
+    if (walkDepth >= maximumDepth) return list;
+    DepthGuard guard;
+    const std::string& p = prefix;
+    appendBool(list, chain.trigger, p + " \u2192 Trigger");
+    for (const auto& macro : chain.macros.get())
+        if (macro && macro->value.get())
+            list.push_back(
+                ParameterIndexEntry::initFloat(macro->value.get(), p + std::string(arrow) + macro->name.get()));
+    if (const auto& snapshots = chain.stateSnapshotManager.get()) {
+        appendBool(list, snapshots->nextTrigger(), p + " \u2192 Snapshot Next");
+        appendBool(list, snapshots->prevTrigger(), p + " \u2192 Snapshot Prev");
+        appendBool(list, snapshots->randomTrigger(), p + " \u2192 Snapshot Random");
+        // The slots' snapshots are kept as stored forms: their triggers are listed once the
+        // snapshot model holds them.
+    }
+    appendSlots(list, chain.videoEffects.get(), p);
+    appendSlots(list, chain.preFeedback.get(), p + " Pre");
+    appendSlots(list, chain.postFeedback.get(), p + " Post");
+    appendEntries(list, objectEntries(objects, p));
+    return list;
+}
+
+ChainIndexEntries::Objects ChainIndexEntries::objectsOf(const Chain&) { return {}; }
+
+std::vector<ParameterIndexEntry> ChainIndexEntries::objectEntries(const Objects& objects, const std::string& prefix) {
+    std::vector<ParameterIndexEntry> list;
+    const std::string& p = prefix;
+    if (objects.track3DEnvironment)
+        appendEntries(list, Legacy3DEnvironmentIndexEntries::environmentEntries(*objects.track3DEnvironment,
+                                                                                p + " \u2192 3D Environment"));
+    if (objects.scene3DCamera)
+        appendEntries(list, Scene3DCameraIndexEntries::entries(*objects.scene3DCamera, p + " \u2192 3D Camera"));
+    if (objects.pointFields) appendEntries(list, objects.pointFields->parameterIndexEntries(p));
+    if (objects.pendingPointOperators)
+        appendEntries(list,
+                      objects.pendingPointOperators->parameterIndexEntries(p + " \u2192 Pending point behaviour"));
+    if (objects.laserOscillator)
+        appendEntries(
+            list, LaserOscillatorIndexEntries::generatorEntries(*objects.laserOscillator, p + " \u2192 Oscillator"));
+    if (objects.geometryGenerator)
+        appendEntries(list, objects.geometryGenerator->parameterIndexEntries(p + " \u2192 Geometry"));
+    for (const Scene3DObject& object : objects.scene3DObjects) {
+        std::string o = p + std::string(arrow) + object.name;
+        if (object.opacity) list.push_back(ParameterIndexEntry::initFloat(object.opacity, o + " \u2192 Opacity"));
+        if (object.sdfRenderer) appendEntries(list, SDFIndexEntries::rendererEntries(*object.sdfRenderer, o));
+        if (object.pointCloudRenderer)
+            appendEntries(list, Metal3DIndexEntries::rendererEntries(*object.pointCloudRenderer, o));
+        if (object.supportsPointOperators && object.renderOutputs)
+            appendEntries(list, object.renderOutputs->parameterIndexEntries(o));
+        if (object.pointOperators) appendEntries(list, object.pointOperators->parameterIndexEntries(o));
+    }
+    return list;
+}
+
+}  // namespace quillora
