@@ -1,7 +1,804 @@
 #include "model/chain/Chain.h"
 
-namespace quillora {
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
 
-Chain::Chain() = default;
+#include <nlohmann/json.hpp>
+
+#include "model/chain/AutoPlayer.h"
+#include "model/chain/ChainFrozenState.h"
+#include "model/chain/ChainStateSnapshotManager.h"
+#include "model/chain/ChainThumbnailManager.h"
+#include "model/chain/LegacyWorldSeed.h"
+#include "model/global/RenderMutex.h"
+#include "model/modulation/GlobalTime.h"
+#include "model/parameters/ChainIndexEntries.h"
+#include "model/parameters/MappableParameter.h"
+#include "model/parameters/ParameterIndexEntry.h"
+#include "model/project/Project.h"
+#include "model/track/VideoEffect.h"
+#include "model/values/BoolValue.h"
+#include "model/values/ChainMacro.h"
+#include "model/values/FloatValue.h"
+#include "model/values/KeyedDebouncer.h"
+#include "platform/coding/Codable.h"
+#include "platform/coding/JSONCoding.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/log/Log.h"
+#include "platform/undo/UndoManager.h"
+
+namespace quillora {
+namespace {
+
+// Chains nest through effect slots; a stored chain deeper than this is refused.
+constexpr int maximumChainNesting = 32;
+thread_local int chainDecodeDepth = 0;
+
+struct ChainDecodeDepth {
+    ChainDecodeDepth() { ++chainDecodeDepth; }
+    ~ChainDecodeDepth() { --chainDecodeDepth; }
+};
+
+std::shared_ptr<BoolValue> makeTrigger(std::shared_ptr<BoolValue> stored) {
+    auto trigger = stored ? std::move(stored) : BoolValue::create(false);
+    trigger->isMomentary = true;
+    return trigger;
+}
+
+bool holdsLiveInput(const Chain::EffectList& effects) {
+    return std::any_of(effects.begin(), effects.end(),
+                       [](const auto& slot) { return slot && slot->cachedRenderer().isLiveInput(); });
+}
+
+template <class T>
+std::optional<T> readIfPossible(const KeyedDecodingContainer& container, std::string_view key) {
+    try {
+        return container.decodeIfPresent<T>(key);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+// A stored part kept as its stored form: present, readable and an object.
+std::shared_ptr<OpaqueStoredForm> readStoredObject(const KeyedDecodingContainer& container, std::string_view key) {
+    auto stored = readIfPossible<OpaqueStoredForm>(container, key);
+    if (!stored || !stored->isObject()) return nullptr;
+    return std::make_shared<OpaqueStoredForm>(std::move(*stored));
+}
+
+std::optional<Chain::EffectList> readResilientList(const KeyedDecodingContainer& container, std::string_view key) {
+    try {
+        auto elements = container.decodeIfPresent<std::vector<Resilient<std::shared_ptr<VideoEffect>>>>(key);
+        if (!elements) return std::nullopt;
+        return compactResilient(std::move(*elements)).values;
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Chain> Chain::create() {
+    auto chain = std::make_shared<Chain>(Token{}, EffectList{}, "Chain", std::nullopt);
+    chain->setupThumbnailObservers();
+    return chain;
+}
+
+std::shared_ptr<Chain> Chain::createWithEffects(EffectList effects, std::optional<OpaqueStoredForm> pointFields) {
+    std::string name = effects.empty() || !effects.front() ? "FX Bus" : effects.front()->name();
+    auto chain = std::make_shared<Chain>(Token{}, std::move(effects), std::move(name), std::move(pointFields));
+    chain->setupThumbnailObservers();
+    return chain;
+}
+
+Chain::Chain(Token, EffectList effects, std::string initialName, std::optional<OpaqueStoredForm> storedPointFields)
+    : pointFields(std::move(storedPointFields)), trigger(makeTrigger(nullptr)) {
+    name = std::move(initialName);
+    videoEffects = effects;
+    // Not yet visible to the render thread: the copy is assigned plainly.
+    cachedHasLiveSource_ = holdsLiveInput(effects);
+    cachedVideoEffects_ = std::move(effects);
+    auto manager = ChainStateSnapshotManager::create();
+    stateSnapshotManager = manager;
+    renderStateSnapshotManager_.store(std::move(manager));
+    installRenderCopies();
+}
+
+Chain::~Chain() = default;
+
+template <class Write>
+void Chain::mirror(Write write) {
+    renderMutexWrite([weak = weak_from_this(), write = std::move(write)]() mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        write(*self);
+        // Whatever the write displaced, and the chain itself, are released on the main queue.
+        MainQueue::async([self = std::move(self)] {});
+    });
+}
+
+void Chain::installRenderCopies() {
+    auto& subscriptions = renderCopySubscriptions_;
+    subscriptions.push_back(videoEffects.sink(
+        [this](const EffectList& value) { performRenderSafeMutation(value, RenderList::videoEffects); }));
+    subscriptions.push_back(preFeedback.sink(
+        [this](const EffectList& value) { performRenderSafeMutation(value, RenderList::preFeedback); }));
+    subscriptions.push_back(postFeedback.sink(
+        [this](const EffectList& value) { performRenderSafeMutation(value, RenderList::postFeedback); }));
+    subscriptions.push_back(isFeedback.sink([this](bool value) {
+        mirror([value](Chain& self) { self.cachedIsFeedback_ = value; });
+    }));
+    subscriptions.push_back(isExpanded.sink([this](bool value) {
+        mirror([value](Chain& self) { self.cachedIsExpanded_ = value; });
+    }));
+    subscriptions.push_back(macros.sink([this](const MacroList& value) {
+        mirror([value](Chain& self) {
+            MacroList old = std::exchange(self.cachedMacros_, value);
+            self.macroMappingsDirty_ = true;
+            MainQueue::async([old = std::move(old)] {});
+        });
+    }));
+    subscriptions.push_back(laserOscillator.sink([this](const std::shared_ptr<OpaqueStoredForm>& value) {
+        mirror([value](Chain& self) {
+            MainQueue::async([old = std::exchange(self.cachedLaserOscillator_, value)] {});
+        });
+    }));
+    subscriptions.push_back(geometryGenerator.sink([this](const std::shared_ptr<OpaqueStoredForm>& value) {
+        mirror([value](Chain& self) {
+            MainQueue::async([old = std::exchange(self.cachedGeometryGenerator_, value)] {});
+        });
+    }));
+    subscriptions.push_back(scene3DObjects.sink([this](const ObjectList& value) {
+        mirror([value](Chain& self) {
+            MainQueue::async([old = std::exchange(self.cachedScene3DObjects_, value)] {});
+        });
+    }));
+    subscriptions.push_back(worldBinding.sink([this](const std::optional<ChainWorldBinding>& value) {
+        mirror([value](Chain& self) { self.cachedWorldBinding_ = value; });
+    }));
+    subscriptions.push_back(
+        isEnabled.sink([this](bool value) { cachedIsEnabled_.store(value, std::memory_order_relaxed); }));
+    subscriptions.push_back(
+        stateSnapshotManager.sink([this](const std::shared_ptr<ChainStateSnapshotManager>& value) {
+            renderStateSnapshotManager_.store(value);
+        }));
+    subscriptions.push_back(frozenState.sink(
+        [this](const std::shared_ptr<const ChainFrozenState>& value) { renderFrozenState_.store(value); }));
+}
+
+std::shared_ptr<ChainStateSnapshotManager> Chain::renderStateSnapshotManager() const {
+    return renderStateSnapshotManager_.load();
+}
+
+std::shared_ptr<const ChainFrozenState> Chain::renderFrozenState() const { return renderFrozenState_.load(); }
+
+void Chain::setCachedVideoEffects(EffectList effects) {
+    cachedVideoEffects_ = std::move(effects);
+    macroMappingsDirty_ = true;
+    cachedHasLiveSource_ = holdsLiveInput(cachedVideoEffects_);
+}
+
+void Chain::performRenderSafeMutation(EffectList value, RenderList target) {
+    renderMutexWrite([weak = weak_from_this(), value = std::move(value), target]() mutable {
+        auto self = weak.lock();
+        if (!self) {
+            MainQueue::async([value = std::move(value)] {});
+            return;
+        }
+        EffectList old;
+        switch (target) {
+            case RenderList::videoEffects:
+                old = std::move(self->cachedVideoEffects_);
+                self->setCachedVideoEffects(std::move(value));
+                break;
+            case RenderList::preFeedback: old = std::exchange(self->cachedPreFeedback_, std::move(value)); break;
+            case RenderList::postFeedback: old = std::exchange(self->cachedPostFeedback_, std::move(value)); break;
+        }
+        MainQueue::async([old = std::move(old), self = std::move(self)] {});
+    });
+}
+
+void Chain::updateParameters(Project* project) {
+    auto manager = renderStateSnapshotManager();
+    if (!manager) return;
+    manager->autoPlayChain.store(weak_from_this());
+    const auto& player = manager->autoPlayer();
+    if (project && player->isTimeActive()) player->updateStep(project->time().continousTime);
+}
+
+const Chain::EffectList& Chain::publishedList(RenderList list) const {
+    switch (list) {
+        case RenderList::preFeedback: return preFeedback.get();
+        case RenderList::postFeedback: return postFeedback.get();
+        case RenderList::videoEffects: break;
+    }
+    return videoEffects.get();
+}
+
+std::shared_ptr<Chain> Chain::chainContainingEffect(const UUID& effectId) {
+    for (const EffectList* list : {&videoEffects.get(), &preFeedback.get(), &postFeedback.get()}) {
+        for (const auto& slot : *list)
+            if (slot && slot->id == effectId) return shared_from_this();
+        for (const auto& slot : *list) {
+            if (!slot) continue;
+            if (auto nested = slot->renderer.get().nestedChain())
+                if (auto found = nested->chainContainingEffect(effectId)) return found;
+        }
+    }
+    return nullptr;
+}
+
+Track::Mods Chain::effectUsageFlags() const {
+    Track::Mods mods = Track::modsForEffects(videoEffects.get());
+    mods.formUnion(Track::modsForEffects(postFeedback.get()));
+    mods.feedback = isFeedback.get();
+    return mods;
+}
+
+bool Chain::hasContent() const {
+    return !videoEffects->empty() || !scene3DObjects->empty() || laserOscillator.get() || geometryGenerator.get();
+}
+
+void Chain::ensureGenerator(TrackType trackType) {
+    // A generator made here starts from its defaults: an empty stored object.
+    if (trackType == TrackType::geometry && !geometryGenerator.get())
+        geometryGenerator = std::make_shared<OpaqueStoredForm>();
+    else if (trackType == TrackType::laser && !laserOscillator.get())
+        laserOscillator = std::make_shared<OpaqueStoredForm>();
+}
+
+void Chain::start() {
+    if (isRunning_) return;
+    for (const auto& slot : videoEffects.get())
+        if (slot) slot->start();
+    isRunning_ = true;
+}
+
+void Chain::stop() {
+    isRunning_ = false;
+    for (const auto& slot : videoEffects.get())
+        if (slot) slot->stop();
+}
+
+void Chain::tearDown() {
+    for (const EffectList* list : {&videoEffects.get(), &preFeedback.get(), &postFeedback.get()})
+        for (const auto& slot : EffectList(*list))
+            if (slot) slot->tearDown();
+}
+
+void Chain::releaseShaderScenes() {
+    for (const EffectList* list : {&videoEffects.get(), &preFeedback.get(), &postFeedback.get()})
+        for (const auto& slot : *list)
+            if (slot) slot->releaseShaderScenes();
+}
+
+void Chain::setupThumbnailObservers() {
+    thumbnailCancellables_.clear();
+    std::weak_ptr<Chain> weak = weak_from_this();
+    // A key of this installation alone, so that no other chain's burst cancels this one.
+    std::string key = "chain.thumbnail." + UUID::random().uuidString();
+    auto observe = [weak](std::string debounceKey) {
+        return [weak, debounceKey = std::move(debounceKey)](const EffectList&) {
+            auto debounce = [weak, debounceKey] {
+                KeyedDebouncer::shared().debounce(debounceKey, 0.5, [weak] {
+                    if (auto self = weak.lock()) self->requestThumbnail();
+                });
+            };
+            // The debouncer lives on the main thread; a chain read elsewhere asks from there.
+            if (MainQueue::isMainThread())
+                debounce();
+            else
+                MainQueue::async(std::move(debounce));
+        };
+    };
+    thumbnailCancellables_.push_back(videoEffects.sink(observe(key + ".videoEffects")));
+    thumbnailCancellables_.push_back(postFeedback.sink(observe(key + ".postFeedback")));
+}
+
+void Chain::requestThumbnail() { ChainThumbnailManager::shared().request(id); }
+
+void Chain::reinstallThumbnailObservers() {
+    thumbnailCancellables_.clear();
+    setupThumbnailObservers();
+}
+
+void Chain::regenerateIDs() {
+    id = UUID::random();
+    trigger->replaceId(UUID::random());
+    for (const EffectList* list : {&videoEffects.get(), &preFeedback.get(), &postFeedback.get()})
+        for (const auto& slot : *list)
+            if (slot) slot->regenerateIDs();
+    std::map<UUID, UUID> objectIds;
+    for (const auto& object : scene3DObjects.get()) {
+        std::optional<UUID> old = object->identifier();
+        std::map<UUID, UUID> inner;
+        object->refreshIdentifiers(inner);
+        std::optional<UUID> fresh = object->identifier();
+        if (old && fresh) objectIds.emplace(*old, *fresh);
+    }
+    // References between objects (shape and line objects in their operator stacks) follow.
+    for (const auto& object : scene3DObjects.get()) object->rewriteReferences(objectIds);
+    if (scene3DCamera) scene3DCamera->setIdentifier(UUID::random());
+    if (const auto& operators = pendingPointOperators.get()) {
+        std::map<UUID, UUID> replacements;
+        operators->refreshIdentifiers(replacements);
+    }
+    for (const auto& macro : macros.get()) macro->id = UUID::random();
+    reassignParameterIds();
+    if (pointFields) {
+        std::map<UUID, UUID> replacements;
+        pointFields->refreshIdentifiers(replacements);
+    }
+}
+
+void Chain::reassignParameterIds() {
+    for (const ParameterIndexEntry& entry : ChainIndexEntries::entries(*this, ""))
+        if (entry.reassignId) entry.reassignId();
+}
+
+// MARK: edits
+
+void Chain::insertEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd, UndoManager* undoManager) {
+    if (!slot) return;
+    size_t count = videoEffects->size();
+    if (atEnd) index = static_cast<int64_t>(count);
+    bool wasEmpty = count == 0;
+    if (undoManager) {
+        UndoManager::registerUndoAction(
+            "Add Effect", [chain = shared_from_this(), slot, undoManager] { chain->removeEffect(slot, undoManager); },
+            undoManager, this);
+    }
+    size_t at = std::min(count, static_cast<size_t>(std::max<int64_t>(index, 0)));
+    MainQueue::async([chain = shared_from_this(), slot = std::move(slot), at, wasEmpty] {
+        insertEffectNow(chain, slot, at, wasEmpty);
+    });
+}
+
+void Chain::insertEffectNow(const std::shared_ptr<Chain>& chain, std::shared_ptr<VideoEffect> slot, size_t index,
+                            bool wasEmpty) {
+    auto track = chain->parentTrack.lock();
+    if (track && !track->trackType.get()) track->applyTrackType(slot->suggestedTrackType());
+    EffectList list = chain->videoEffects.get();
+    index = std::min(index, list.size());
+    list.insert(list.begin() + static_cast<ptrdiff_t>(index), slot);
+    chain->videoEffects = std::move(list);
+    slot->start();
+    if (wasEmpty) {
+        chain->name = slot->name();
+        if (track && track->hasDefaultName()) track->name = shortEffectName(slot->name());
+    }
+}
+
+void Chain::insertPreFeedbackEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd,
+                                    UndoManager* undoManager) {
+    insertFeedbackEffect(RenderList::preFeedback, std::move(slot), index, atEnd, undoManager);
+}
+
+void Chain::insertPostFeedbackEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd,
+                                     UndoManager* undoManager) {
+    insertFeedbackEffect(RenderList::postFeedback, std::move(slot), index, atEnd, undoManager);
+}
+
+void Chain::insertFeedbackEffect(RenderList list, std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd,
+                                 UndoManager* undoManager) {
+    if (!slot) return;
+    size_t count = publishedList(list).size();
+    if (atEnd) index = static_cast<int64_t>(count);
+    size_t at = std::min(count, static_cast<size_t>(std::max<int64_t>(index, 0)));
+    if (undoManager) {
+        const char* actionName =
+            list == RenderList::preFeedback ? "Add Pre-Feedback Effect" : "Add Post-Feedback Effect";
+        UndoManager::registerUndoAction(
+            actionName,
+            [chain = shared_from_this(), slot, list, undoManager] {
+                chain->removeFromFeedbackList(list, slot);
+                UndoManager::registerUndoAction(
+                    "",
+                    [chain, slot, list, undoManager] {
+                        chain->insertFeedbackEffect(list, slot, 0, true, undoManager);
+                    },
+                    undoManager, chain.get());
+            },
+            undoManager, this);
+    }
+    insertIntoFeedbackList(list, slot, at);
+    slot->start();
+}
+
+void Chain::insertIntoFeedbackList(RenderList list, std::shared_ptr<VideoEffect> slot, size_t index) {
+    EffectList effects = publishedList(list);
+    index = std::min(index, effects.size());
+    effects.insert(effects.begin() + static_cast<ptrdiff_t>(index), std::move(slot));
+    if (list == RenderList::preFeedback)
+        preFeedback = std::move(effects);
+    else
+        postFeedback = std::move(effects);
+}
+
+void Chain::removeFromFeedbackList(RenderList list, const std::shared_ptr<VideoEffect>& slot) {
+    EffectList effects = publishedList(list);
+    auto found = std::find(effects.begin(), effects.end(), slot);
+    if (found == effects.end()) return;
+    effects.erase(found);
+    if (list == RenderList::preFeedback)
+        preFeedback = std::move(effects);
+    else
+        postFeedback = std::move(effects);
+}
+
+void Chain::removeEffect(const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager) {
+    if (!slot) return;
+    for (RenderList list : {RenderList::videoEffects, RenderList::preFeedback, RenderList::postFeedback}) {
+        EffectList effects = publishedList(list);
+        auto found = std::find_if(effects.begin(), effects.end(),
+                                  [&slot](const auto& candidate) { return candidate && candidate->id == slot->id; });
+        if (found == effects.end()) continue;
+        auto removed = *found;
+        auto index = static_cast<size_t>(found - effects.begin());
+        effects.erase(found);
+        switch (list) {
+            case RenderList::videoEffects: videoEffects = std::move(effects); break;
+            case RenderList::preFeedback: preFeedback = std::move(effects); break;
+            case RenderList::postFeedback: postFeedback = std::move(effects); break;
+        }
+        if (undoManager) {
+            UndoManager::registerUndoAction(
+                "Remove Effect",
+                [chain = shared_from_this(), removed, list, index, undoManager] {
+                    if (list == RenderList::videoEffects) {
+                        chain->insertEffect(removed, static_cast<int64_t>(index), false, undoManager);
+                        return;
+                    }
+                    chain->insertIntoFeedbackList(list, removed, index);
+                    UndoManager::registerUndoAction(
+                        "", [chain, removed, undoManager] { chain->removeEffect(removed, undoManager); }, undoManager,
+                        chain.get());
+                },
+                undoManager, this);
+        }
+        return;
+    }
+}
+
+void Chain::ungroupEffects(std::shared_ptr<VideoEffect> groupSlot, std::optional<EffectList> slots, bool findIndex,
+                           int64_t index, UndoManager* undoManager) {
+    if (!groupSlot) return;
+    auto nested = groupSlot->renderer.get().nestedChain();
+    if (!nested) return;
+    if (findIndex) {
+        const EffectList& effects = videoEffects.get();
+        auto found = std::find_if(effects.begin(), effects.end(),
+                                  [&](const auto& slot) { return slot && slot->id == groupSlot->id; });
+        if (found == effects.end()) return;
+        index = found - effects.begin();
+    }
+    EffectList replacements = slots ? std::move(*slots) : nested->videoEffects.get();
+    auto at = static_cast<size_t>(std::max<int64_t>(index, 0));
+    if (undoManager) {
+        UndoManager::registerUndoAction(
+            "Ungroup Effects",
+            [chain = shared_from_this(), replacements, groupSlot, at, undoManager] {
+                chain->regroupStep(replacements, groupSlot, at);
+                UndoManager::registerUndoAction(
+                    "",
+                    [chain, replacements, groupSlot, at, undoManager] {
+                        chain->ungroupEffects(groupSlot, replacements, false, static_cast<int64_t>(at), undoManager);
+                    },
+                    undoManager, chain.get());
+            },
+            undoManager, this);
+    }
+    ungroupStep(replacements, groupSlot, at);
+}
+
+void Chain::ungroupStep(const EffectList& replacements, const std::shared_ptr<VideoEffect>& groupSlot, size_t index) {
+    EffectList effects = videoEffects.get();
+    std::erase_if(effects, [&](const auto& slot) { return slot && slot->id == groupSlot->id; });
+    index = std::min(index, effects.size());
+    effects.insert(effects.begin() + static_cast<ptrdiff_t>(index), replacements.begin(), replacements.end());
+    videoEffects = std::move(effects);
+}
+
+void Chain::regroupStep(const EffectList& replacements, const std::shared_ptr<VideoEffect>& groupSlot, size_t index) {
+    EffectList effects = videoEffects.get();
+    std::set<UUID> ungrouped;
+    for (const auto& slot : replacements)
+        if (slot) ungrouped.insert(slot->id);
+    std::erase_if(effects, [&](const auto& slot) { return slot && ungrouped.contains(slot->id); });
+    index = std::min(index, effects.size());
+    effects.insert(effects.begin() + static_cast<ptrdiff_t>(index), groupSlot);
+    videoEffects = std::move(effects);
+}
+
+void Chain::foldAllEffects() {
+    for (const EffectList* list : {&preFeedback.get(), &videoEffects.get(), &postFeedback.get()})
+        for (const auto& slot : *list)
+            if (slot) slot->isFolded = true;
+}
+
+void Chain::setEnabled(bool enabled, UndoManager* undoManager) {
+    if (isEnabled.get() == enabled) return;
+    if (undoManager) {
+        UndoManager::registerUndoAction(
+            enabled ? "Enable Chain" : "Disable Chain",
+            [chain = shared_from_this(), enabled, undoManager] { chain->setEnabled(!enabled, undoManager); },
+            undoManager, this);
+    }
+    isEnabled = enabled;
+}
+
+bool Chain::resetToSavedState(UndoManager* undoManager) {
+    if (!savedState) return false;
+    std::shared_ptr<Chain> saved;
+    try {
+        saved = decodeFromBytes<std::shared_ptr<Chain>>(*savedState);
+    } catch (const DecodingError&) {
+        return false;
+    }
+    std::optional<std::string> before;
+    try {
+        before = encodeToBytes(*this);
+    } catch (const EncodingError&) {
+    }
+    applyState(*saved);
+    reinstallThumbnailObservers();
+    requestThumbnail();
+    if (undoManager && before) registerRestore(undoManager, std::move(*before), 0);
+    return true;
+}
+
+void Chain::registerRestore(UndoManager* undoManager, std::string beforeState, int generation) {
+    UndoManager::registerUndoAction(
+        "Reset Chain to Saved State",
+        [weak = weak_from_this(), beforeState = std::move(beforeState), undoManager, generation] {
+            if (auto self = weak.lock()) self->restoreEncodedState(beforeState, undoManager, generation);
+        },
+        undoManager, this);
+}
+
+void Chain::restoreEncodedState(const std::string& data, UndoManager* undoManager, int generation) {
+    // Five restores per reset end the alternation.
+    if (generation + 1 > 5) return;
+    std::shared_ptr<Chain> stored;
+    try {
+        stored = decodeFromBytes<std::shared_ptr<Chain>>(data);
+    } catch (const DecodingError&) {
+        return;
+    }
+    std::optional<std::string> before;
+    try {
+        before = encodeToBytes(*this);
+    } catch (const EncodingError&) {
+    }
+    applyState(*stored);
+    reinstallThumbnailObservers();
+    requestThumbnail();
+    if (undoManager && before) registerRestore(undoManager, std::move(*before), generation + 1);
+}
+
+void Chain::applyState(const Chain& source) {
+    name = source.name.get();
+    videoEffects = source.videoEffects.get();
+    preFeedback = source.preFeedback.get();
+    postFeedback = source.postFeedback.get();
+    isFeedback = source.isFeedback.get();
+    isLayer = source.isLayer.get();
+    sourceList = source.sourceList.get();
+    isExpanded = source.isExpanded.get();
+    isEnabled = source.isEnabled.get();
+    isFolded = source.isFolded.get();
+    trackId = source.trackId;
+    sourcePresetId = source.sourcePresetId;
+    macros = source.macros.get();
+    enabledMacroCount = source.enabledMacroCount.get();
+    laserOscillator = source.laserOscillator.get();
+    geometryGenerator = source.geometryGenerator.get();
+    pendingWorldSeed = source.pendingWorldSeed;
+    track3DEnvironment = source.track3DEnvironment;
+    scene3DObjects = source.scene3DObjects.get();
+    scene3DCamera = source.scene3DCamera;
+    worldBinding = source.worldBinding.get();
+    pointFields = source.pointFields;
+    pendingPointOperators = source.pendingPointOperators.get();
+    stateSnapshotManager = source.stateSnapshotManager.get();
+    sectionLayoutVersion = source.sectionLayoutVersion.get();
+    frozenState = source.frozenState.get();
+}
+
+std::string Chain::shortEffectName(std::string_view text) {
+    static const std::set<std::string_view> dropped{"Effect", "Generator", "Shader", "Filter", "ISF", "Layer", "The"};
+    std::vector<std::string_view> words;
+    size_t position = 0;
+    // Runs of white space separate words; they make no empty words.
+    while (position < text.size() && words.size() < 2) {
+        while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position]))) ++position;
+        size_t start = position;
+        while (position < text.size() && !std::isspace(static_cast<unsigned char>(text[position]))) ++position;
+        std::string_view word = text.substr(start, position - start);
+        if (!word.empty() && !dropped.contains(word)) words.push_back(word);
+    }
+    if (words.empty()) return std::string(text);
+    std::string result(words.front());
+    if (words.size() > 1) result.append(" ").append(words[1]);
+    return result;
+}
+
+std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>> Chain::removalOrder(
+    std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>> entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    return entries;
+}
+
+// MARK: macros
+
+std::vector<int64_t> Chain::chainMacroChannelsInMappings() const {
+    std::set<int64_t> channels;
+    for (const EffectList* list : {&videoEffects.get(), &preFeedback.get(), &postFeedback.get()})
+        for (const auto& slot : *list) {
+            if (!slot) continue;
+            for (const auto& parameter : slot->mappableParameters()) {
+                const auto& map = parameter->map();
+                if (map && map->source == ParameterSource::chainMacro && map->channel >= 0 && map->channel < 64)
+                    channels.insert(map->channel);
+            }
+        }
+    return {channels.begin(), channels.end()};
+}
+
+void Chain::restoreMacrosFromMappings() {
+    if (!macros->empty()) return;
+    std::vector<int64_t> channels = chainMacroChannelsInMappings();
+    if (channels.empty()) return;
+    MacroList restored;
+    for (int64_t number = 1; number <= channels.back() + 1; ++number) {
+        auto macro = ChainMacro::create("Macro " + std::to_string(number));
+        macro->value.get()->setDefaultValue(0.5f);
+        restored.push_back(std::move(macro));
+    }
+    auto count = static_cast<int64_t>(restored.size());
+    macros = std::move(restored);
+    if (enabledMacroCount.get() < count) enabledMacroCount = count;
+}
+
+void Chain::restoreMacrosFromSources() { restoreMacrosFromMappings(); }
+
+// MARK: stored form
+
+std::shared_ptr<Chain> Chain::decode(const Decoder& decoder) {
+    auto wrongType = [&decoder] { return DecodingError::typeMismatch("Chain", decoder, "Wrong type for Chain"); };
+    ChainDecodeDepth depth;
+    if (chainDecodeDepth > maximumChainNesting) throw wrongType();
+    KeyedDecodingContainer container = decoder.container();
+
+    EffectList mainList;
+    try {
+        mainList = compactResilient(container.decode<std::vector<Resilient<std::shared_ptr<VideoEffect>>>>("video_effects"))
+                       .values;
+    } catch (const DecodingError&) {
+        if (auto current = readResilientList(container, "video_effects"))
+            mainList = std::move(*current);
+        else if (auto legacy = readResilientList(container, "effects"))
+            mainList = std::move(*legacy);
+    }
+
+    std::string storedName = "Chain";
+    try {
+        if (auto present = container.decodeIfPresent<std::string>("name")) storedName = std::move(*present);
+        if (auto layerSource = container.decodeIfPresent<ISFRenderWrapper>("layer_source")) {
+            if (auto slot = layerSource->nestedEffect()) mainList.insert(mainList.begin(), std::move(slot));
+        } else if (auto layer = container.decodeIfPresent<std::shared_ptr<VideoEffect>>("layer")) {
+            mainList.insert(mainList.begin(), std::move(*layer));
+        }
+    } catch (const DecodingError&) {
+        throw wrongType();
+    }
+
+    std::optional<OpaqueStoredForm> storedPointFields;
+    if (auto stored = readStoredObject(container, "point_fields")) storedPointFields = *stored;
+
+    auto chain = createWithEffects(std::move(mainList), std::move(storedPointFields));
+    chain->name = std::move(storedName);
+    if (auto list = readIfPossible<EffectList>(container, "pre_feedback")) chain->preFeedback = std::move(*list);
+    if (auto list = readIfPossible<EffectList>(container, "post_feedback")) chain->postFeedback = std::move(*list);
+    if (auto feedback = readIfPossible<bool>(container, "is_feedback")) chain->isFeedback = *feedback;
+    try {
+        if (auto storedId = container.decodeIfPresent<UUID>("id")) chain->id = *storedId;
+    } catch (const DecodingError&) {
+        throw wrongType();
+    }
+    if (auto stored = readIfPossible<MacroList>(container, "macros")) {
+        MacroList unique;
+        std::set<UUID> seen;
+        for (auto& macro : *stored)
+            if (macro && seen.insert(macro->id).second) unique.push_back(std::move(macro));
+        chain->macros = std::move(unique);
+    }
+    if (auto count = readIfPossible<int64_t>(container, "enabled_macro_count")) chain->enabledMacroCount = *count;
+    chain->sourcePresetId = readIfPossible<UUID>(container, "source_preset_id");
+    chain->trigger = makeTrigger(readIfPossible<std::shared_ptr<BoolValue>>(container, "trigger").value_or(nullptr));
+    chain->laserOscillator = readStoredObject(container, "laser_oscillator");
+    chain->geometryGenerator = readStoredObject(container, "geometry_generator");
+    chain->track3DEnvironment = readStoredObject(container, "track3_d_environment");
+    chain->scene3DCamera = readStoredObject(container, "scene3_d_camera");
+    if (chain->scene3DCamera && !chain->scene3DCamera->identifier()) {
+        // A camera stored without an id gets the same one on every load.
+        UUID derived = UUID::initNameBased(chain->id, "camera");
+        chain->scene3DCamera->setIdentifier(derived);
+        logf("[WORLD3D-DEBUG-CAMERAID] derived camera id=%s chain=%s", derived.uuidString().c_str(),
+             chain->id.uuidString().c_str());
+    }
+    chain->pendingWorldSeed = LegacyWorldSeed::capture(decoder, chain->track3DEnvironment, chain->scene3DCamera);
+    chain->worldBinding = readIfPossible<ChainWorldBinding>(container, "world_binding");
+    if (auto objects = readIfPossible<std::vector<OpaqueStoredForm>>(container, "scene3_d_objects")) {
+        if (std::all_of(objects->begin(), objects->end(), [](const auto& object) { return object.isObject(); })) {
+            ObjectList list;
+            for (auto& object : *objects) list.push_back(std::make_shared<OpaqueStoredForm>(std::move(object)));
+            chain->scene3DObjects = std::move(list);
+        }
+    }
+    chain->pendingPointOperators = readStoredObject(container, "pending_point_operators");
+    if (auto manager = readIfPossible<std::shared_ptr<ChainStateSnapshotManager>>(container, "state_snapshot_manager"))
+        chain->stateSnapshotManager = std::move(*manager);
+
+    if (chain->macros->empty()) chain->restoreMacrosFromMappings();
+    if (chain->macros->empty()) chain->restoreMacrosFromSources();
+    return chain;
+}
+
+void Chain::encode(Encoder& encoder) const {
+    KeyedEncodingContainer container = encoder.container();
+    container.encode("is_feedback", isFeedback.get());
+    container.encode("video_effects", videoEffects.get());
+    container.encode("pre_feedback", preFeedback.get());
+    container.encode("post_feedback", postFeedback.get());
+    container.encode("name", name.get());
+    container.encode("id", id);
+    container.encode("macros", macros.get());
+    container.encode("enabled_macro_count", enabledMacroCount.get());
+    container.encodeIfPresent("source_preset_id", sourcePresetId);
+    container.encode("trigger", *trigger);
+    if (const auto& oscillator = laserOscillator.get()) container.encode("laser_oscillator", *oscillator);
+    if (const auto& generator = geometryGenerator.get()) container.encode("geometry_generator", *generator);
+    if (pendingWorldSeed && track3DEnvironment) container.encode("track3_d_environment", *track3DEnvironment);
+    if (pendingWorldSeed && scene3DCamera) container.encode("scene3_d_camera", *scene3DCamera);
+    if (const auto& binding = worldBinding.get(); binding && *binding != ChainWorldBinding::defaultBinding())
+        container.encode("world_binding", *binding);
+    if (pointFields) container.encode("point_fields", *pointFields);
+    if (const auto& operators = pendingPointOperators.get()) container.encode("pending_point_operators", *operators);
+    if (!scene3DObjects->empty()) container.encode("scene3_d_objects", scene3DObjects.get());
+    container.encode("state_snapshot_manager", *stateSnapshotManager.get());
+}
+
+std::shared_ptr<Chain> Chain::deepCopy() const {
+    std::shared_ptr<Chain> copy;
+    try {
+        nlohmann::json stored = encodeToJSON(*this);
+        copy = decodeFromJSON<std::shared_ptr<Chain>>(stored);
+    } catch (const DecodingError&) {
+        return nullptr;
+    } catch (const EncodingError&) {
+        return nullptr;
+    }
+    copy->regenerateIDs();
+    return copy;
+}
+
+std::optional<std::string> Chain::dragRepresentation() const {
+    try {
+        return encodeToBytes(*this);
+    } catch (const EncodingError&) {
+        return std::nullopt;
+    }
+}
+
+std::shared_ptr<Chain> Chain::fromDragRepresentation(std::string_view text) {
+    try {
+        return decodeFromBytes<std::shared_ptr<Chain>>(text);
+    } catch (const DecodingError&) {
+        return nullptr;
+    }
+}
 
 }  // namespace quillora

@@ -1,22 +1,248 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "model/chain/ChainWorldBinding.h"
+#include "model/track/ISFRenderWrapper.h"
+#include "model/track/OpaqueStoredForm.h"
+#include "model/track/Track.h"
+#include "model/track/TrackType.h"
+#include "platform/coding/CodingFwd.h"
 #include "platform/observe/ObservableObject.h"
 #include "platform/observe/Published.h"
+#include "platform/observe/Subscription.h"
 #include "platform/uuid/UUID.h"
 
 namespace quillora {
 
-// An ordered list of effect slots of a track. So far it carries what parameter values read of
-// it: its identity and name.
+class BoolValue;
+class ChainMacro;
+class ChainStateSnapshotManager;
+class LegacyWorldSeed;
+class Project;
+class UndoManager;
+class VideoEffect;
+struct ChainFrozenState;
+
+// One ordered stack of effect slots that a track renders: the main list, a pre-feedback and a
+// post-feedback list, the feedback switch, macros, snapshots, an optional frozen state, the
+// per-chain generators and 3-D objects, and the binding to the project's 3-D world. A chain
+// can also sit inside an effect slot, so chains nest. Identity is the id alone.
+//
+// Published members are read and written on the main thread. Each list, the macros, the
+// generators, the 3-D objects and the world binding have a render-side copy written through
+// the render-side write rule whenever the published value is set; the render thread reads
+// only the copies. Replaced lists are released on the main queue, never on the render thread.
+//
+// The generators, 3-D objects, legacy 3-D environment and camera and the point-field
+// resources are kept as their stored forms until their models are loaded here.
 class Chain : public ObservableObject, public std::enable_shared_from_this<Chain> {
+    struct Token {};
+
 public:
-    Chain();
+    using EffectList = std::vector<std::shared_ptr<VideoEffect>>;
+    using MacroList = std::vector<std::shared_ptr<ChainMacro>>;
+    using ObjectList = std::vector<std::shared_ptr<OpaqueStoredForm>>;
+    enum class RenderList : uint8_t { videoEffects, preFeedback, postFeedback };
+
+    // An empty chain named "Chain".
+    static std::shared_ptr<Chain> create();
+    // The effects as the main list and its render copy at once; named after the first effect,
+    // or "FX Bus" without one.
+    static std::shared_ptr<Chain> createWithEffects(EffectList effects,
+                                                    std::optional<OpaqueStoredForm> pointFields = std::nullopt);
+    Chain(Token, EffectList effects, std::string name, std::optional<OpaqueStoredForm> pointFields);
+    ~Chain() override;
+    Chain(const Chain&) = delete;
+    Chain& operator=(const Chain&) = delete;
 
     UUID id = UUID::random();
-    Published<std::string> name{std::string(), this};
+    friend bool operator==(const Chain& a, const Chain& b) { return a.id == b.id; }
+
+    std::weak_ptr<Track> parentTrack;
+    Published<std::string> name{"Chain", this};
+    Published<EffectList> videoEffects{{}, this};
+    Published<EffectList> preFeedback{{}, this};
+    Published<EffectList> postFeedback{{}, this};
+    Published<bool> isFeedback{false, this};
+    // Interface state, not stored.
+    Published<bool> isLayer{false, this};
+    Published<std::vector<ISFRenderWrapper>> sourceList{{}, this};
+    Published<bool> isExpanded{false, this};
+    Published<bool> isEnabled{true, this};
+    Published<bool> isFolded{false, this};
+    std::optional<UUID> trackId;
+    std::optional<UUID> sourcePresetId;
+    // The stored form captured when the project was last loaded or saved.
+    std::optional<std::string> savedState;
+    Published<MacroList> macros{{}, this};
+    Published<int64_t> enabledMacroCount{0, this};
+    // Raised by the sidebar after it rearranged the chain's sections; not stored.
+    Published<int64_t> sectionLayoutVersion{0, this};
+    Published<std::shared_ptr<ChainStateSnapshotManager>> stateSnapshotManager;
+    Published<std::shared_ptr<const ChainFrozenState>> frozenState{nullptr, this};
+    Published<std::shared_ptr<OpaqueStoredForm>> laserOscillator{nullptr, this};
+    Published<std::shared_ptr<OpaqueStoredForm>> geometryGenerator{nullptr, this};
+    std::shared_ptr<OpaqueStoredForm> track3DEnvironment;
+    Published<ObjectList> scene3DObjects{{}, this};
+    std::shared_ptr<OpaqueStoredForm> scene3DCamera;
+    Published<std::optional<ChainWorldBinding>> worldBinding{std::nullopt, this};
+    // Written back only when it carries something (an embedded fluid, a legacy evaluation count).
+    std::optional<OpaqueStoredForm> pointFields;
+    Published<std::shared_ptr<OpaqueStoredForm>> pendingPointOperators{nullptr, this};
+    bool didMigrateLegacyPointBehaviour = false;
+    std::shared_ptr<LegacyWorldSeed> pendingWorldSeed;
+    // The chain's momentary trigger button; the track acts on changes of its render value.
+    std::shared_ptr<BoolValue> trigger;
+    bool lastTriggerState = false;
+
+    bool isRunning() const { return isRunning_; }
+
+    // Render side.
+    const EffectList& cachedVideoEffects() const { return cachedVideoEffects_; }
+    const EffectList& cachedPreFeedback() const { return cachedPreFeedback_; }
+    const EffectList& cachedPostFeedback() const { return cachedPostFeedback_; }
+    const MacroList& cachedMacros() const { return cachedMacros_; }
+    bool cachedIsFeedback() const { return cachedIsFeedback_; }
+    bool cachedIsExpanded() const { return cachedIsExpanded_; }
+    bool cachedIsEnabled() const { return cachedIsEnabled_.load(std::memory_order_relaxed); }
+    const std::shared_ptr<OpaqueStoredForm>& cachedLaserOscillator() const { return cachedLaserOscillator_; }
+    const std::shared_ptr<OpaqueStoredForm>& cachedGeometryGenerator() const { return cachedGeometryGenerator_; }
+    const ObjectList& cachedScene3DObjects() const { return cachedScene3DObjects_; }
+    const std::optional<ChainWorldBinding>& cachedWorldBinding() const { return cachedWorldBinding_; }
+    std::shared_ptr<ChainStateSnapshotManager> renderStateSnapshotManager() const;
+    std::shared_ptr<const ChainFrozenState> renderFrozenState() const;
+    bool macroMappingsDirty() const { return macroMappingsDirty_; }
+    bool cachedHasLiveSource() const { return cachedHasLiveSource_; }
+    // The render copy of the main list: marks the macro mappings dirty and notes whether a
+    // camera, Syphon or NDI input is in it. Render side (inside the frame or the write rule).
+    void setCachedVideoEffects(EffectList effects);
+
+    // Writes a list into its render copy: posted from the main thread, at once inside the
+    // frame, under the render mutex elsewhere. The replaced list is released on the main queue.
+    void performRenderSafeMutation(EffectList value, RenderList target);
+
+    // Render thread, once per frame: takes the chain's snapshot manager for the frame and
+    // steps its auto-player.
+    void updateParameters(Project* project);
+
+    // Lookups.
+    // The chain that holds the slot directly: this one, or one nested in its slots.
+    std::shared_ptr<Chain> chainContainingEffect(const UUID& effectId);
+    // The global channels that the main and post-feedback lists use, and the feedback switch.
+    Track::Mods effectUsageFlags() const;
+    bool hasContent() const;
+    // Gives a geometry or laser track's chain its generator when it has none.
+    void ensureGenerator(TrackType trackType);
+
+    // Live inputs of the main list.
+    void start();
+    void stop();
+    void tearDown();
+    void releaseShaderScenes();
+
+    // Thumbnails: a burst of list edits asks for one thumbnail after 500 ms.
+    void setupThumbnailObservers();
+    void requestThumbnail();
+
+    // Fresh identifiers for the chain and everything in it, after a copy.
+    void regenerateIDs();
+    // Fresh identifiers for every parameter the chain's index lists.
+    void reassignParameterIds();
+
+    // Edits (main thread). With an undo manager each registers its undo step first.
+    void insertEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd, UndoManager* undoManager);
+    void insertPreFeedbackEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd, UndoManager* undoManager);
+    void insertPostFeedbackEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd,
+                                  UndoManager* undoManager);
+    void ungroupEffects(std::shared_ptr<VideoEffect> groupSlot, std::optional<EffectList> slots, bool findIndex,
+                        int64_t index, UndoManager* undoManager);
+    void foldAllEffects();
+    void setEnabled(bool enabled, UndoManager* undoManager);
+    // Puts the saved state back in place; false when there is none or it cannot be read.
+    bool resetToSavedState(UndoManager* undoManager);
+    // Takes over the other chain's content (the same objects); keeps its own identity.
+    void applyState(const Chain& source);
+    // The first two words of a display name that are not "Effect", "Generator", "Shader",
+    // "Filter", "ISF", "Layer" or "The"; the name itself when none is left.
+    static std::string shortEffectName(std::string_view text);
+    // (index, slot) pairs, highest index first, so that removing one keeps the others' indices.
+    static std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>> removalOrder(
+        std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>> entries);
+
+    // Removes the slot from whichever list holds it; registers "Remove Effect".
+    void removeEffect(const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager);
+    // The main-list insertion step, run on the main queue by insertEffect.
+    static void insertEffectNow(const std::shared_ptr<Chain>& chain, std::shared_ptr<VideoEffect> slot, size_t index,
+                                bool wasEmpty);
+
+    // Stored form. Reading fails with "Wrong type for Chain" for a bad name, id or layer
+    // source; other keys fall back to their defaults.
+    static std::shared_ptr<Chain> decode(const Decoder& decoder);
+    void encode(Encoder& encoder) const;
+    // An encode-and-decode copy with fresh identifiers; none when either step fails.
+    std::shared_ptr<Chain> deepCopy() const;
+    // The drag representation: the stored form as JSON text, and the id as text for export.
+    std::optional<std::string> dragRepresentation() const;
+    static std::shared_ptr<Chain> fromDragRepresentation(std::string_view text);
+
+    // The macros that the slots' chain-macro mappings refer to, when the chain has none.
+    void restoreMacrosFromMappings();
+    void restoreMacrosFromSources();
+
+private:
+    const EffectList& publishedList(RenderList list) const;
+    void installRenderCopies();
+    template <class Write>
+    void mirror(Write write);
+    void insertIntoFeedbackList(RenderList list, std::shared_ptr<VideoEffect> slot, size_t index);
+    void removeFromFeedbackList(RenderList list, const std::shared_ptr<VideoEffect>& slot);
+    void insertFeedbackEffect(RenderList list, std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd,
+                              UndoManager* undoManager);
+    void ungroupStep(const EffectList& replacements, const std::shared_ptr<VideoEffect>& groupSlot, size_t index);
+    void regroupStep(const EffectList& replacements, const std::shared_ptr<VideoEffect>& groupSlot, size_t index);
+    void restoreEncodedState(const std::string& data, UndoManager* undoManager, int generation);
+    void registerRestore(UndoManager* undoManager, std::string beforeState, int generation);
+    void reinstallThumbnailObservers();
+    std::vector<int64_t> chainMacroChannelsInMappings() const;
+
+    EffectList cachedVideoEffects_;
+    EffectList cachedPreFeedback_;
+    EffectList cachedPostFeedback_;
+    MacroList cachedMacros_;
+    bool cachedIsFeedback_ = false;
+    bool cachedIsExpanded_ = false;
+    std::atomic<bool> cachedIsEnabled_{true};
+    std::shared_ptr<OpaqueStoredForm> cachedLaserOscillator_;
+    std::shared_ptr<OpaqueStoredForm> cachedGeometryGenerator_;
+    ObjectList cachedScene3DObjects_;
+    std::optional<ChainWorldBinding> cachedWorldBinding_;
+    std::atomic<std::shared_ptr<ChainStateSnapshotManager>> renderStateSnapshotManager_;
+    std::atomic<std::shared_ptr<const ChainFrozenState>> renderFrozenState_;
+    bool macroMappingsDirty_ = true;
+    bool cachedHasLiveSource_ = false;
+    bool isRunning_ = false;
+    std::vector<Subscription> renderCopySubscriptions_;
+    std::vector<Subscription> thumbnailCancellables_;
+};
+
+template <>
+struct Coding<Chain> {
+    static std::string typeName() { return "Chain"; }
+    static std::shared_ptr<Chain> decode(const Decoder& decoder) { return Chain::decode(decoder); }
+    static void encode(Encoder& encoder, const Chain& chain) { chain.encode(encoder); }
 };
 
 }  // namespace quillora
+
+template <>
+struct std::hash<quillora::Chain> {
+    size_t operator()(const quillora::Chain& chain) const noexcept { return std::hash<quillora::UUID>()(chain.id); }
+};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "model/modulation/LegacyCodingKey.h"
 #include "model/modulation/SplitMix64.h"
 #include "model/values/FloatValue.h"
 #include "model/values/FloatValueSimple.h"
@@ -182,7 +183,7 @@ std::shared_ptr<LFOSlave> LFOSlave::decode(const Decoder& decoder) {
         LFOClockMode mode = LFOClockMode::synced;
         if (auto stored = container.decodeIfPresent<LFOClockMode>("clock_mode"))
             mode = *stored;
-        else if (!container.decodeIfPresent<bool>("isSynced").value_or(true))
+        else if (!container.decodeIfPresent<bool>(LegacyCodingKey("isSynced").stringValue).value_or(true))
             mode = LFOClockMode::free;
         lfo->clockMode_ = mode;
         lfo->renderClockMode_.store(mode);

@@ -33,6 +33,12 @@ inline constexpr TimeMultiplier allTimeMultipliers[] = {
     TimeMultiplier::x16,   TimeMultiplier::x32,  TimeMultiplier::x64,  TimeMultiplier::x128,  TimeMultiplier::x3,
     TimeMultiplier::x256,  TimeMultiplier::x512, TimeMultiplier::x1024, TimeMultiplier::x2048};
 
+// What the multiplier picker offers: every case but skip1, slow to fast.
+inline constexpr TimeMultiplier timeMultiplierSelectableCases[] = {
+    TimeMultiplier::x1,   TimeMultiplier::x2,   TimeMultiplier::x4,   TimeMultiplier::x8,    TimeMultiplier::x16,
+    TimeMultiplier::x32,  TimeMultiplier::x64,  TimeMultiplier::x128, TimeMultiplier::x3,    TimeMultiplier::x256,
+    TimeMultiplier::x512, TimeMultiplier::x1024, TimeMultiplier::x2048};
+
 inline constexpr float factor(TimeMultiplier multiplier) { return static_cast<float>(multiplier); }
 // The cycle length in bars of four beats, padded with trailing blanks as shown (callers trim).
 std::string_view barsLabel(TimeMultiplier multiplier);

@@ -3,6 +3,7 @@
 #include "model/global/RenderMutex.h"
 #include "model/modulation/GlobalTime.h"
 #include "model/modulation/ManualModSources.h"
+#include "model/parameters/ProjectIndexEntries.h"
 #include "model/sources/MIDIParameterMappings.h"
 #include "model/sources/TimelineAutomation.h"
 #include "model/track/Track.h"
@@ -29,5 +30,7 @@ void Project::setTimeline(std::shared_ptr<TimelineAutomation> timeline) {
         if (auto self = weak.lock()) self->timeline_.swap(timeline);
     });
 }
+
+void Project::refreshParameterIndex() { parameterIndex = ProjectIndexEntries::buildIndex(*this); }
 
 }  // namespace quillora

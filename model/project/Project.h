@@ -4,14 +4,17 @@
 #include <memory>
 #include <vector>
 
+#include "model/modulation/ProjectParameterIndex.h"
 #include "platform/observe/ObservableObject.h"
 #include "platform/observe/Published.h"
 
 namespace quillora {
 
+class AudioAnalysisTable;
 class GlobalTime;
 class ManualModSources;
 class MIDIParameterMappings;
+class SoundSignalTable;
 class TimelineAutomation;
 class Track;
 
@@ -41,6 +44,16 @@ public:
     void setTimeline(std::shared_ptr<TimelineAutomation> timeline);
 
     Published<std::vector<std::shared_ptr<Track>>> tracks{{}, this};
+
+    // What mapped values read of the audio analysis (held weakly: the engine owns it) and of
+    // the sound design's signals; set before frames run.
+    std::weak_ptr<AudioAnalysisTable> audioAnalysis;
+    std::shared_ptr<SoundSignalTable> soundSignals;
+
+    // Every indexed parameter by identifier; empty until the first refresh. Main thread.
+    ProjectParameterIndex parameterIndex = ProjectParameterIndex::empty();
+    // Rebuilds the index from a fresh walk of the project, after edits of its structure.
+    void refreshParameterIndex();
 
 private:
     std::shared_ptr<GlobalTime> time_;

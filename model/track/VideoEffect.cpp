@@ -1,0 +1,263 @@
+#include "model/track/VideoEffect.h"
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "model/chain/Chain.h"
+#include "model/global/RenderMutex.h"
+#include "model/parameters/ParameterIndexEntry.h"
+#include "model/parameters/VideoEffectIndexEntries.h"
+#include "model/track/RendererPayload.h"
+#include "model/values/BoolValue.h"
+#include "platform/coding/Codable.h"
+#include "platform/coding/JSONCoding.h"
+#include "platform/dispatch/MainQueue.h"
+
+namespace quillora {
+
+std::shared_ptr<VideoEffect> VideoEffect::create(ISFRenderWrapper renderer, EffectType renderType) {
+    return std::make_shared<VideoEffect>(Token{}, std::move(renderer), renderType);
+}
+
+std::shared_ptr<VideoEffect> VideoEffect::createLayer(ISFRenderWrapper renderer) {
+    return create(std::move(renderer), EffectType::layer);
+}
+
+std::shared_ptr<VideoEffect> VideoEffect::createEffect(ISFRenderWrapper renderer) {
+    return create(std::move(renderer), EffectType::effect);
+}
+
+VideoEffect::VideoEffect(Token, ISFRenderWrapper initialRenderer, EffectType type)
+    : renderer(initialRenderer, this), renderType(type), cachedRenderer_(std::move(initialRenderer)) {
+    installRenderCopies();
+}
+
+VideoEffect::~VideoEffect() = default;
+
+template <class Write>
+void VideoEffect::writeRenderSide(Write write) {
+    renderMutexWrite([weak = weak_from_this(), write = std::move(write)]() mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        write(*self);
+        // The slot must not be destroyed on the render side by this last reference.
+        if (self.use_count() == 1) MainQueue::async([self = std::move(self)] {});
+    });
+}
+
+void VideoEffect::installRenderCopies() {
+    renderCopySubscriptions_.push_back(renderer.sink([this](const ISFRenderWrapper& value) {
+        writeRenderSide([value](VideoEffect& self) {
+            ISFRenderWrapper old = std::move(self.cachedRenderer_);
+            self.cachedRenderer_ = value;
+            MainQueue::async([old = std::move(old)] {});
+        });
+    }));
+    renderCopySubscriptions_.push_back(timeSource.sink([this](TimeSource value) {
+        writeRenderSide([value](VideoEffect& self) { self.cachedTimeSource_.store(value, std::memory_order_relaxed); });
+    }));
+    renderCopySubscriptions_.push_back(timeMultiplier.sink([this](TimeMultiplier value) {
+        writeRenderSide(
+            [value](VideoEffect& self) { self.cachedTimeMultiplier_.store(value, std::memory_order_relaxed); });
+    }));
+    renderCopySubscriptions_.push_back(isEnabled.sink([this](bool value) {
+        writeRenderSide([value](VideoEffect& self) { self._renderIsEnabled.store(value, std::memory_order_relaxed); });
+    }));
+}
+
+std::string VideoEffect::name() const {
+    const std::optional<std::string>& override = nameOverride.get();
+    if (override && !override->empty()) return *override;
+    return renderer.get().name();
+}
+
+TrackType VideoEffect::suggestedTrackType() const {
+    ISFRenderWrapper::Kind kind = renderer.get().kind();
+    if (kind == ISFRenderWrapper::Kind::scn3d || kind == ISFRenderWrapper::Kind::sdf) return TrackType::threeD;
+    // Without a shader category the render type decides.
+    return renderType == EffectType::layer ? TrackType::layer : TrackType::effectBus;
+}
+
+std::vector<std::shared_ptr<MappableParameter>> VideoEffect::mappableParameters() const {
+    const ISFRenderWrapper& current = renderer.get();
+    if (auto slot = current.nestedEffect()) return slot->mappableParameters();
+    if (auto object = current.payloadObject()) return object->mappableParameters();
+    return {};
+}
+
+void VideoEffect::start() {
+    const ISFRenderWrapper& current = renderer.get();
+    switch (current.kind()) {
+        case ISFRenderWrapper::Kind::externalVideo:
+            MainQueue::async([object = current.payloadObject()] { object->start(); });
+            break;
+        case ISFRenderWrapper::Kind::camera:
+        case ISFRenderWrapper::Kind::ndi: current.payloadObject()->start(); break;
+        case ISFRenderWrapper::Kind::chain:
+            if (auto nested = current.nestedChain()) nested->start();
+            break;
+        default: break;
+    }
+}
+
+void VideoEffect::stop() {
+    const ISFRenderWrapper& current = renderer.get();
+    switch (current.kind()) {
+        case ISFRenderWrapper::Kind::externalVideo:
+            MainQueue::async([object = current.payloadObject()] { object->stop(); });
+            break;
+        case ISFRenderWrapper::Kind::camera:
+        case ISFRenderWrapper::Kind::ndi: current.payloadObject()->stop(); break;
+        case ISFRenderWrapper::Kind::chain:
+            if (auto nested = current.nestedChain()) nested->stop();
+            break;
+        default: break;
+    }
+}
+
+void VideoEffect::tearDown() {
+    const ISFRenderWrapper& current = renderer.get();
+    if (auto slot = current.nestedEffect()) slot->tearDown();
+    if (auto nested = current.nestedChain()) nested->tearDown();
+    if (auto object = current.payloadObject()) object->tearDown();
+    renderer = ISFRenderWrapper();
+}
+
+void VideoEffect::releaseShaderScenes() {
+    const ISFRenderWrapper& current = renderer.get();
+    if (auto slot = current.nestedEffect()) slot->releaseShaderScenes();
+    if (auto nested = current.nestedChain()) nested->releaseShaderScenes();
+    if (auto object = current.payloadObject()) object->releaseShaderScenes();
+}
+
+void VideoEffect::regenerateIDs() {
+    id = UUID::random();
+    if (mixer_) {
+        std::map<UUID, UUID> replacements;
+        mixer_->refreshIdentifiers(replacements);
+    }
+    renderer.get().regenerateIDs();
+    for (const ParameterIndexEntry& entry : VideoEffectIndexEntries::entries(*this, ""))
+        if (entry.reassignId) entry.reassignId();
+}
+
+std::shared_ptr<VideoEffect> VideoEffect::duplicate() const {
+    try {
+        nlohmann::json stored = encodeToJSON(*this);
+        auto copy = decodeFromJSON<std::shared_ptr<VideoEffect>>(stored);
+        copy->regenerateIDs();
+        return copy;
+    } catch (const DecodingError&) {
+        return nullptr;
+    } catch (const EncodingError&) {
+        return nullptr;
+    }
+}
+
+namespace {
+
+template <class T>
+std::optional<T> readIfPossible(const KeyedDecodingContainer& container, std::string_view key) {
+    try {
+        return container.decodeIfPresent<T>(key);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+// A stored sub-object that is present and an object.
+std::optional<OpaqueStoredForm> readObject(const KeyedDecodingContainer& container, std::string_view key) {
+    auto stored = readIfPossible<OpaqueStoredForm>(container, key);
+    if (stored && !stored->isObject()) return std::nullopt;
+    return stored;
+}
+
+}  // namespace
+
+std::shared_ptr<VideoEffect> VideoEffect::decode(const Decoder& decoder) {
+    KeyedDecodingContainer container = decoder.container();
+    auto slotError = [&decoder] {
+        return DecodingError::typeMismatch("VideoEffect", decoder, "Wrong type for Video Effect");
+    };
+
+    bool enabled;
+    try {
+        enabled = container.decode<bool>("is_enabled");
+    } catch (const DecodingError&) {
+        try {
+            enabled = container.decode<std::shared_ptr<BoolValue>>("is_enabled")->isOn();
+        } catch (const DecodingError&) {
+            throw slotError();
+        }
+    }
+
+    EffectType type = EffectType::effect;
+    if (container.contains("render_type")) {
+        try {
+            type = container.decode<EffectType>("render_type");
+        } catch (const DecodingError&) {
+            throw slotError();
+        }
+    }
+
+    std::optional<OpaqueStoredForm> mixer = readObject(container, "mixer");
+    std::optional<TimeSource> timeSource = readIfPossible<TimeSource>(container, "time_source");
+    std::optional<TimeMultiplier> timeMultiplier = readIfPossible<TimeMultiplier>(container, "time_multiplier");
+    std::optional<UUID> id = readIfPossible<UUID>(container, "id");
+    std::optional<bool> folded = readIfPossible<bool>(container, "is_folded");
+    auto groups = readIfPossible<std::vector<std::string>>(container, "expanded_parameter_groups");
+    std::optional<OpaqueStoredForm> frozenMetadata = readObject(container, "frozen_metadata");
+    std::optional<std::string> nameOverride = readIfPossible<std::string>(container, "name_override");
+    std::optional<OpaqueStoredForm> inputSource = readObject(container, "input_source");
+
+    ISFRenderWrapper storedRenderer;
+    try {
+        storedRenderer = container.decode<ISFRenderWrapper>("renderer");
+    } catch (const DecodingError&) {
+        throw slotError();
+    }
+
+    auto slot = create(std::move(storedRenderer), type);
+    // Not yet visible to the render thread: the copies are set directly, without the posts.
+    slot->renderCopySubscriptions_.clear();
+    slot->isEnabled = enabled;
+    slot->_renderIsEnabled.store(enabled, std::memory_order_relaxed);
+    slot->mixer_ = std::move(mixer);
+    if (timeSource) {
+        slot->timeSource = *timeSource;
+        slot->cachedTimeSource_.store(*timeSource, std::memory_order_relaxed);
+    }
+    if (timeMultiplier) {
+        slot->timeMultiplier = *timeMultiplier;
+        slot->cachedTimeMultiplier_.store(*timeMultiplier, std::memory_order_relaxed);
+    }
+    if (id) slot->id = *id;
+    slot->isFolded = folded.value_or(false);
+    if (groups) slot->expandedParameterGroups = std::set<std::string>(groups->begin(), groups->end());
+    slot->frozenMetadata_ = std::move(frozenMetadata);
+    slot->nameOverride = std::move(nameOverride);
+    slot->inputSource_ = std::move(inputSource);
+    slot->installRenderCopies();
+    return slot;
+}
+
+void VideoEffect::encode(Encoder& encoder) const {
+    KeyedEncodingContainer container = encoder.container();
+    container.encode("render_type", renderType);
+    container.encode("is_enabled", isEnabled.get());
+    container.encode("renderer", renderer.get());
+    if (mixer_) container.encode("mixer", *mixer_);
+    container.encode("time_source", timeSource.get());
+    container.encode("time_multiplier", timeMultiplier.get());
+    container.encode("is_folded", isFolded.get());
+    if (!expandedParameterGroups->empty())
+        container.encode("expanded_parameter_groups",
+                         std::vector<std::string>(expandedParameterGroups->begin(), expandedParameterGroups->end()));
+    container.encode("id", id);
+    if (frozenMetadata_) container.encode("frozen_metadata", *frozenMetadata_);
+    container.encodeIfPresent("name_override", nameOverride.get());
+    if (inputSource_) container.encode("input_source", *inputSource_);
+}
+
+}  // namespace quillora

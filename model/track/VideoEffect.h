@@ -1,0 +1,120 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/modulation/TimeMultiplier.h"
+#include "model/modulation/TimeSource.h"
+#include "model/track/EffectType.h"
+#include "model/track/ISFRenderWrapper.h"
+#include "model/track/OpaqueStoredForm.h"
+#include "model/track/TrackType.h"
+#include "platform/coding/CodingFwd.h"
+#include "platform/observe/ObservableObject.h"
+#include "platform/observe/Published.h"
+#include "platform/observe/Subscription.h"
+#include "platform/uuid/UUID.h"
+
+namespace quillora {
+
+class MappableParameter;
+
+// One effect slot of a chain: its renderer, its time source and multiplier for shader time,
+// an on/off switch and the fold state of its card. Identity is the id alone.
+//
+// The interface writes the published members on the main thread; each of renderer, time
+// source, time multiplier and switch reaches its render-side copy through the render-side
+// write rule, and the render thread reads only the copies.
+//
+// The blend stage, the texture input and the frozen metadata are kept as their stored forms
+// until their models are loaded here; a slot without a stored blend stage uses the default.
+class VideoEffect : public ObservableObject, public std::enable_shared_from_this<VideoEffect> {
+    struct Token {};
+
+public:
+    static std::shared_ptr<VideoEffect> create(ISFRenderWrapper renderer, EffectType renderType);
+    static std::shared_ptr<VideoEffect> createLayer(ISFRenderWrapper renderer);
+    static std::shared_ptr<VideoEffect> createEffect(ISFRenderWrapper renderer);
+    VideoEffect(Token, ISFRenderWrapper renderer, EffectType renderType);
+    ~VideoEffect() override;
+    VideoEffect(const VideoEffect&) = delete;
+    VideoEffect& operator=(const VideoEffect&) = delete;
+
+    UUID id = UUID::random();
+    friend bool operator==(const VideoEffect& a, const VideoEffect& b) { return a.id == b.id; }
+
+    Published<ISFRenderWrapper> renderer;
+    Published<std::optional<std::string>> nameOverride{std::nullopt, this};
+    Published<bool> isFolded{false, this};
+    Published<std::set<std::string>> expandedParameterGroups{{}, this};
+    Published<TimeSource> timeSource{TimeSource::time, this};
+    Published<TimeMultiplier> timeMultiplier{TimeMultiplier::x4, this};
+    Published<bool> isEnabled{true, this};
+
+    const EffectType renderType;
+    const std::optional<OpaqueStoredForm>& mixer() const { return mixer_; }
+    const std::optional<OpaqueStoredForm>& inputSource() const { return inputSource_; }
+    const std::optional<OpaqueStoredForm>& frozenMetadata() const { return frozenMetadata_; }
+
+    // Render side: read inside the frame or under the render mutex.
+    const ISFRenderWrapper& cachedRenderer() const { return cachedRenderer_; }
+    TimeSource cachedTimeSource() const { return cachedTimeSource_.load(std::memory_order_relaxed); }
+    TimeMultiplier cachedTimeMultiplier() const { return cachedTimeMultiplier_.load(std::memory_order_relaxed); }
+    bool renderIsEnabled() const { return _renderIsEnabled.load(std::memory_order_relaxed); }
+
+    // The override when present and not empty, else the renderer's name.
+    std::string name() const;
+    // The kind of track the slot implies when it is the first in a chain.
+    TrackType suggestedTrackType() const;
+    // The mappable values of the renderer (a nested slot's included).
+    std::vector<std::shared_ptr<MappableParameter>> mappableParameters() const;
+
+    // Wakes and puts to sleep the live input: a video on the main queue, a camera, an NDI
+    // receiver, a nested chain.
+    void start();
+    void stop();
+    // Releases the GPU resources and leaves the slot holding `empty`.
+    void tearDown();
+    void releaseShaderScenes();
+    // Fresh identifiers for the slot and everything its renderer owns; run after a copy.
+    void regenerateIDs();
+    // An encode-and-decode copy with fresh identifiers; none when either step fails.
+    std::shared_ptr<VideoEffect> duplicate() const;
+
+    // A failing read is one "Wrong type for Video Effect" type mismatch; optional keys that
+    // cannot be read take their defaults.
+    static std::shared_ptr<VideoEffect> decode(const Decoder& decoder);
+    void encode(Encoder& encoder) const;
+
+private:
+    void installRenderCopies();
+    template <class Write>
+    void writeRenderSide(Write write);
+
+    ISFRenderWrapper cachedRenderer_;
+    std::atomic<TimeSource> cachedTimeSource_{TimeSource::time};
+    std::atomic<TimeMultiplier> cachedTimeMultiplier_{TimeMultiplier::x4};
+    std::atomic<bool> _renderIsEnabled{true};
+    std::optional<OpaqueStoredForm> mixer_;
+    std::optional<OpaqueStoredForm> inputSource_;
+    std::optional<OpaqueStoredForm> frozenMetadata_;
+    std::vector<Subscription> renderCopySubscriptions_;
+};
+
+template <>
+struct Coding<VideoEffect> {
+    static std::string typeName() { return "VideoEffect"; }
+    static std::shared_ptr<VideoEffect> decode(const Decoder& decoder) { return VideoEffect::decode(decoder); }
+    static void encode(Encoder& encoder, const VideoEffect& slot) { slot.encode(encoder); }
+};
+
+}  // namespace quillora
+
+template <>
+struct std::hash<quillora::VideoEffect> {
+    size_t operator()(const quillora::VideoEffect& slot) const noexcept { return std::hash<quillora::UUID>()(slot.id); }
+};

@@ -1,0 +1,772 @@
+#include "model/chain/Chain.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "model/chain/AutoPlayer.h"
+#include "model/chain/ChainFrozenState.h"
+#include "model/chain/ChainStateSnapshotManager.h"
+#include "model/chain/ChainThumbnailManager.h"
+#include "model/chain/LegacyWorldSeed.h"
+#include "model/parameters/ParameterSourceData.h"
+#include "model/project/Project.h"
+#include "model/track/RendererPayloadRegistry.h"
+#include "model/modulation/GlobalTime.h"
+#include "model/track/VideoEffect.h"
+#include "model/values/BoolValue.h"
+#include "model/values/ChainMacro.h"
+#include "model/values/FloatValue.h"
+#include "model/values/KeyedDebouncer.h"
+#include "platform/coding/JSONCoding.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/undo/UndoManager.h"
+#include "tests/model/support/RenderFrameDriver.h"
+#include "tests/model/track/FakeRendererPayload.h"
+#include "tests/support/LogCapture.h"
+
+namespace quillora {
+namespace {
+
+using Kind = ISFRenderWrapper::Kind;
+using nlohmann::json;
+using testing::FakeRendererPayload;
+
+std::string fixture(const char* name) {
+    std::ifstream file(std::string(QUILLORA_FIXTURES_DIR) + "/chain/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::shared_ptr<Chain> read(std::string_view text) { return decodeFromBytes<std::shared_ptr<Chain>>(text); }
+
+std::shared_ptr<VideoEffect> namedSlot(const std::string& name, EffectType type = EffectType::effect) {
+    return testing::slotWith(Kind::isf, std::make_shared<FakeRendererPayload>(name), type);
+}
+
+std::vector<std::string> names(const Chain::EffectList& effects) {
+    std::vector<std::string> result;
+    for (const auto& slot : effects) result.push_back(slot->name());
+    return result;
+}
+
+std::string slotText(const char* name) {
+    return json{{"is_enabled", true}, {"renderer", {{"isf", {{"_0", {{"name", name}}}}}}}}.dump();
+}
+
+// MARK: creation and render side
+
+TEST(ChainTest, CreatorsNameTheChain) {
+    EXPECT_EQ(Chain::create()->name.get(), "Chain");
+    EXPECT_EQ(Chain::createWithEffects({})->name.get(), "FX Bus");
+    auto chain = Chain::createWithEffects({namedSlot("Glow"), namedSlot("Blur")});
+    EXPECT_EQ(chain->name.get(), "Glow");
+    // The render copy is the same list from the start.
+    EXPECT_EQ(chain->cachedVideoEffects(), chain->videoEffects.get());
+    EXPECT_TRUE(chain->macroMappingsDirty());
+    EXPECT_TRUE(chain->trigger->isMomentary);
+    EXPECT_TRUE(chain->isEnabled.get());
+    EXPECT_EQ(chain->renderStateSnapshotManager(), chain->stateSnapshotManager.get());
+}
+
+TEST(ChainTest, LiveSourceFlagFollowsTheMainListCopy) {
+    auto chain = Chain::create();
+    auto ndi = testing::slotWith(Kind::ndi, std::make_shared<FakeRendererPayload>());
+    chain->videoEffects = Chain::EffectList{namedSlot("Blur"), ndi};
+    testing::waitForRenderWrites();
+    EXPECT_TRUE(chain->cachedHasLiveSource());
+    chain->videoEffects = Chain::EffectList{};
+    testing::waitForRenderWrites();
+    EXPECT_FALSE(chain->cachedHasLiveSource());
+
+    auto nested = Chain::createWithEffects({testing::slotWith(Kind::camera, std::make_shared<FakeRendererPayload>())});
+    chain->videoEffects = Chain::EffectList{VideoEffect::createLayer(ISFRenderWrapper::chain(nested))};
+    testing::waitForRenderWrites();
+    EXPECT_FALSE(chain->cachedHasLiveSource());
+    testing::settle();
+}
+
+TEST(ChainTest, RenderSafeWritesFromTheMainThreadWaitForTheQueue) {
+    auto chain = Chain::create();
+    auto slot = namedSlot("Blur");
+    {
+        testing::HeldFrame frame;
+        chain->postFeedback = Chain::EffectList{slot};
+        chain->isFeedback = true;
+        EXPECT_TRUE(chain->cachedPostFeedback().empty());
+        EXPECT_FALSE(chain->cachedIsFeedback());
+        frame.release();
+        testing::waitForRenderWrites();
+    }
+    EXPECT_EQ(chain->cachedPostFeedback(), Chain::EffectList{slot});
+    EXPECT_TRUE(chain->cachedIsFeedback());
+
+    testing::runFrame([&] {
+        chain->preFeedback = Chain::EffectList{slot};
+        EXPECT_EQ(chain->cachedPreFeedback(), Chain::EffectList{slot});
+    });
+    testing::settle();
+}
+
+TEST(ChainTest, AWriteForAReleasedChainChangesNothingAndReleasesOnTheMainQueue) {
+    auto chain = Chain::create();
+    auto slot = namedSlot("Blur");
+    std::weak_ptr<VideoEffect> weakSlot = slot;
+    {
+        testing::HeldFrame frame;
+        chain->performRenderSafeMutation({slot}, Chain::RenderList::videoEffects);
+        slot.reset();
+        chain.reset();
+        frame.release();
+        testing::waitForRenderWrites();
+    }
+    EXPECT_FALSE(weakSlot.expired());  // held by the release block on the main queue
+    MainQueue::drain();
+    EXPECT_TRUE(weakSlot.expired());
+}
+
+TEST(ChainTest, DirectCopiesAreWrittenAtOnce) {
+    auto chain = Chain::create();
+    chain->isEnabled = false;
+    EXPECT_FALSE(chain->cachedIsEnabled());
+    auto frozen = std::make_shared<ChainFrozenState>();
+    chain->frozenState = frozen;
+    EXPECT_EQ(chain->renderFrozenState(), frozen);
+    auto manager = ChainStateSnapshotManager::create();
+    chain->stateSnapshotManager = manager;
+    EXPECT_EQ(chain->renderStateSnapshotManager(), manager);
+}
+
+TEST(ChainTest, EqualityIsTheIdAlone) {
+    auto a = Chain::create();
+    auto b = Chain::createWithEffects({namedSlot("Other")});
+    b->id = a->id;
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(std::hash<Chain>()(*a), std::hash<Chain>()(*b));
+    b->id = UUID::random();
+    EXPECT_FALSE(*a == *b);
+}
+
+// MARK: lookups
+
+TEST(ChainTest, ChainContainingEffectSearchesNestedChains) {
+    auto deepSlot = namedSlot("Deep");
+    auto inner = Chain::createWithEffects({deepSlot});
+    auto middle = Chain::createWithEffects({VideoEffect::createLayer(ISFRenderWrapper::chain(inner))});
+    auto outer = Chain::create();
+    auto direct = namedSlot("Direct");
+    outer->videoEffects = Chain::EffectList{direct};
+    outer->postFeedback = Chain::EffectList{VideoEffect::createLayer(ISFRenderWrapper::chain(middle))};
+    EXPECT_EQ(outer->chainContainingEffect(deepSlot->id), inner);
+    EXPECT_EQ(outer->chainContainingEffect(direct->id), outer);
+    EXPECT_EQ(outer->chainContainingEffect(UUID::random()), nullptr);
+    testing::settle();
+}
+
+TEST(ChainTest, UsageFlagsSkipThePreFeedbackList) {
+    auto mappedSlot = [](int64_t channel) {
+        auto payload = std::make_shared<FakeRendererPayload>();
+        auto value = FloatValue::create(0.5f);
+        value->setMap(ParameterSourceData(ParameterSource::global, channel));
+        payload->parameters.push_back(value);
+        return testing::slotWith(Kind::isf, payload);
+    };
+    auto chain = Chain::create();
+    chain->preFeedback = Chain::EffectList{mappedSlot(2)};
+    EXPECT_EQ(chain->effectUsageFlags(), Track::Mods{});
+    chain->postFeedback = Chain::EffectList{mappedSlot(4)};
+    chain->videoEffects = Chain::EffectList{mappedSlot(0)};
+    chain->isFeedback = true;
+    Track::Mods expected;
+    expected.feedback = true;
+    expected.global1 = true;
+    expected.global5 = true;
+    EXPECT_EQ(chain->effectUsageFlags(), expected);
+    testing::settle();
+}
+
+TEST(ChainTest, ContentAndGenerators) {
+    auto chain = Chain::create();
+    EXPECT_FALSE(chain->hasContent());
+    chain->ensureGenerator(TrackType::video);
+    EXPECT_FALSE(chain->hasContent());
+    chain->ensureGenerator(TrackType::laser);
+    auto oscillator = chain->laserOscillator.get();
+    ASSERT_TRUE(oscillator);
+    chain->ensureGenerator(TrackType::laser);
+    EXPECT_EQ(chain->laserOscillator.get(), oscillator);
+    chain->ensureGenerator(TrackType::geometry);
+    EXPECT_TRUE(chain->geometryGenerator.get());
+    EXPECT_TRUE(chain->hasContent());
+    testing::waitForRenderWrites();
+    EXPECT_EQ(chain->cachedLaserOscillator(), oscillator);
+    testing::settle();
+}
+
+// MARK: live inputs
+
+TEST(ChainTest, StartRunsOnceAndStopAlwaysRuns) {
+    auto camera = std::make_shared<FakeRendererPayload>();
+    auto ndi = std::make_shared<FakeRendererPayload>();
+    auto video = std::make_shared<FakeRendererPayload>();
+    auto nestedCamera = std::make_shared<FakeRendererPayload>();
+    auto nested = Chain::createWithEffects({testing::slotWith(Kind::camera, nestedCamera)});
+    auto chain = Chain::createWithEffects({testing::slotWith(Kind::camera, camera), testing::slotWith(Kind::ndi, ndi),
+                                           testing::slotWith(Kind::externalVideo, video),
+                                           VideoEffect::createLayer(ISFRenderWrapper::chain(nested))});
+    auto preCamera = std::make_shared<FakeRendererPayload>();
+    chain->preFeedback = Chain::EffectList{testing::slotWith(Kind::camera, preCamera)};
+
+    chain->stop();  // never started: still stops
+    EXPECT_EQ(camera->stops, 1);
+    EXPECT_EQ(ndi->stops, 1);
+    EXPECT_EQ(nestedCamera->stops, 1);
+    EXPECT_FALSE(chain->isRunning());
+
+    chain->start();
+    chain->start();
+    MainQueue::drain();
+    EXPECT_TRUE(chain->isRunning());
+    EXPECT_EQ(camera->starts, 1);
+    EXPECT_EQ(ndi->starts, 1);
+    EXPECT_EQ(video->starts, 1);
+    EXPECT_EQ(nestedCamera->starts, 1);
+    EXPECT_EQ(preCamera->starts, 0);  // only the main list
+
+    chain->releaseShaderScenes();
+    EXPECT_EQ(preCamera->releases, 1);
+    EXPECT_EQ(nestedCamera->releases, 1);
+    chain->tearDown();
+    EXPECT_EQ(preCamera->tearDowns, 1);
+    EXPECT_EQ(camera->tearDowns, 1);
+    testing::settle();
+}
+
+// MARK: thumbnails
+
+TEST(ChainTest, ABurstOfEditsAsksForOneThumbnail) {
+    std::vector<std::function<void()>> scheduled;
+    KeyedDebouncer::shared().setSchedulerForTesting(
+        [&scheduled](double seconds, std::function<void()> work) {
+            EXPECT_DOUBLE_EQ(seconds, 0.5);
+            scheduled.push_back(std::move(work));
+        });
+    auto chain = Chain::create();
+    ChainThumbnailManager::shared().takePendingRequests();
+    for (int i = 0; i < 3; ++i) chain->videoEffects = Chain::EffectList{namedSlot("Blur")};
+    chain->preFeedback = Chain::EffectList{namedSlot("Pre")};  // not observed
+    ASSERT_EQ(scheduled.size(), 3u);
+    int requests = 0;
+    for (auto& work : scheduled) {
+        work();
+        requests += static_cast<int>(ChainThumbnailManager::shared().takePendingRequests().size());
+    }
+    EXPECT_EQ(requests, 1);
+
+    scheduled.clear();
+    std::weak_ptr<Chain> weak = chain;
+    chain->postFeedback = Chain::EffectList{namedSlot("Post")};
+    chain.reset();
+    testing::settle();
+    for (auto& work : scheduled) work();
+    EXPECT_TRUE(ChainThumbnailManager::shared().takePendingRequests().empty());
+    KeyedDebouncer::shared().setSchedulerForTesting(nullptr);
+}
+
+// MARK: identifiers
+
+TEST(ChainTest, RegenerateIDsRenewsEverythingAndKeepsObjectReferences) {
+    auto payload = std::make_shared<FakeRendererPayload>();
+    auto slot = testing::slotWith(Kind::gif, payload);
+    auto chain = Chain::createWithEffects({slot});
+    chain->macros = Chain::MacroList{ChainMacro::create("Macro 1")};
+    const char* a = "11111111-1111-4111-8111-111111111111";
+    const char* b = "22222222-2222-4222-8222-222222222222";
+    chain->scene3DObjects = Chain::ObjectList{
+        std::make_shared<OpaqueStoredForm>(json{{"id", a}, {"ops", {{"shape_object_id", b}}}}),
+        std::make_shared<OpaqueStoredForm>(json{{"id", b}})};
+    chain->scene3DCamera = std::make_shared<OpaqueStoredForm>(json{{"id", a}});
+
+    UUID chainId = chain->id;
+    UUID triggerId = chain->trigger->id();
+    UUID slotId = slot->id;
+    UUID macroValueId = chain->macros.get()[0]->value.get()->id();
+    chain->regenerateIDs();
+    EXPECT_NE(chain->id, chainId);
+    EXPECT_NE(chain->trigger->id(), triggerId);
+    EXPECT_NE(slot->id, slotId);
+    EXPECT_EQ(payload->regenerations, 1);
+    EXPECT_NE(chain->macros.get()[0]->value.get()->id(), macroValueId);
+    const auto& objects = chain->scene3DObjects.get();
+    EXPECT_NE(objects[0]->json()["id"], a);
+    EXPECT_EQ(objects[0]->json()["ops"]["shape_object_id"], objects[1]->json()["id"]);
+    EXPECT_NE(chain->scene3DCamera->json()["id"], a);
+    testing::settle();
+}
+
+// MARK: stored form
+
+TEST(ChainTest, MainListFromTheLegacyKeyAndTolerantElements) {
+    auto legacy = read(R"({"effects":[)" + slotText("A") + "]}");
+    EXPECT_EQ(names(legacy->videoEffects.get()), (std::vector<std::string>{"A"}));
+
+    auto nullList = read(R"({"video_effects":null})");
+    EXPECT_TRUE(nullList->videoEffects->empty());
+
+    auto mixed = read(R"({"video_effects":[)" + slotText("A") + R"(,{"is_enabled":"x"},)" + slotText("B") + "]}");
+    EXPECT_EQ(names(mixed->videoEffects.get()), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(mixed->name.get(), "Chain");  // not named after its first effect
+    EXPECT_NE(mixed->id, read(R"({"video_effects":[]})")->id);
+    testing::settle();
+}
+
+TEST(ChainTest, LayerSourceGoesFirst) {
+    auto chain = read(R"({"video_effects":[)" + slotText("B") + R"(],"layer_source":{"effect":{"_0":)" + slotText("A") +
+                      R"(}},"layer":)" + slotText("Ignored") + "}");
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "B"}));
+    auto otherKind = read(R"({"layer_source":{"empty":{}},"layer":)" + slotText("Ignored") + "}");
+    EXPECT_TRUE(otherKind->videoEffects->empty());
+    auto layer = read(R"({"layer":)" + slotText("L") + "}");
+    EXPECT_EQ(names(layer->videoEffects.get()), (std::vector<std::string>{"L"}));
+    testing::settle();
+}
+
+TEST(ChainTest, FatalKeysFailWithWrongTypeForChain) {
+    for (const char* stored : {R"({"name":7})", R"({"id":"not an id"})", R"({"layer_source":{"gif":{}}})",
+                               R"({"layer":{"renderer":{"empty":{}}}})"}) {
+        try {
+            read(stored);
+            ADD_FAILURE() << stored;
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::typeMismatch) << stored;
+            EXPECT_EQ(error.debugDescription(), "Wrong type for Chain") << stored;
+        }
+    }
+    EXPECT_THROW(read("[]"), DecodingError);
+    // Broken optional keys fall back.
+    auto chain = read(R"({"pre_feedback":[7],"is_feedback":"yes","macros":{},"trigger":5,"world_binding":3,
+                          "scene3_d_objects":[1],"state_snapshot_manager":{"slots":4},"enabled_macro_count":"2"})");
+    EXPECT_TRUE(chain->preFeedback->empty());
+    EXPECT_FALSE(chain->isFeedback.get());
+    EXPECT_FALSE(chain->worldBinding.get());
+    EXPECT_TRUE(chain->scene3DObjects->empty());
+    EXPECT_EQ(chain->enabledMacroCount.get(), 0);
+    EXPECT_TRUE(chain->trigger->isMomentary);
+    testing::settle();
+}
+
+TEST(ChainTest, LegacyFixture) {
+    testing::LogCapture log;
+    auto chain = read(fixture("chain_legacy.json"));
+    EXPECT_EQ(chain->name.get(), "Old Chain");
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"Photo", "Blur", "GIF"}));
+    EXPECT_TRUE(chain->isFeedback.get());
+    ASSERT_EQ(chain->macros->size(), 1u);  // the repeated id is dropped
+    EXPECT_EQ(chain->macros.get()[0]->name.get(), "Speed");
+    EXPECT_TRUE(chain->trigger->isMomentary);
+
+    UUID chainId = *UUID::fromString("0B1C2D3E-4F50-4617-8829-3A4B5C6D7E8F");
+    UUID cameraId = UUID::initNameBased(chainId, "camera");
+    ASSERT_TRUE(chain->scene3DCamera);
+    EXPECT_EQ(chain->scene3DCamera->identifier(), cameraId);
+    EXPECT_EQ(log.linesStartingWith("[WORLD3D-DEBUG-CAMERAID]"),
+              (std::vector<std::string>{"[WORLD3D-DEBUG-CAMERAID] derived camera id=" + cameraId.uuidString() +
+                                        " chain=" + chainId.uuidString()}));
+
+    ASSERT_TRUE(chain->pendingWorldSeed);
+    EXPECT_EQ(chain->pendingWorldSeed->camera, chain->scene3DCamera);
+    EXPECT_EQ(chain->pendingWorldSeed->cameraKeys, (std::set<std::string>{"fov", "pos_x"}));
+    EXPECT_EQ(chain->pendingWorldSeed->environmentKeys.keys, (std::set<std::string>{"glow_intensity", "lights"}));
+    ASSERT_TRUE(chain->pendingWorldSeed->environmentKeys.lights);
+    EXPECT_EQ(chain->pendingWorldSeed->environmentKeys.lights->size(), 2u);
+
+    // Written back: the legacy environment and camera stay while the seed waits.
+    json written = encodeToJSON(*chain);
+    EXPECT_TRUE(written.contains("track3_d_environment"));
+    EXPECT_EQ(written["scene3_d_camera"]["id"], cameraId.uuidString());
+    EXPECT_EQ(written["video_effects"].size(), 3u);
+    EXPECT_FALSE(written.contains("effects"));
+    EXPECT_FALSE(written.contains("layer"));
+    // An unknown renderer kind is dropped with its slot, the others keep their stored form.
+    EXPECT_EQ(written["video_effects"][2]["renderer"]["gif"]["_0"]["id"], "A1A1A1A1-0000-4000-8000-0000000000AA");
+    testing::settle();
+}
+
+TEST(ChainTest, WrittenFormAndRoundTrip) {
+    auto chain = Chain::createWithEffects({namedSlot("Blur")});
+    chain->name = std::string("Mine");
+    chain->postFeedback = Chain::EffectList{namedSlot("Post")};
+    chain->macros = Chain::MacroList{ChainMacro::create("Macro 1")};
+    chain->enabledMacroCount = 1;
+    chain->isEnabled = false;
+    chain->isFolded = true;
+    chain->worldBinding = ChainWorldBinding::defaultBinding();
+    json written = encodeToJSON(*chain);
+    for (const char* key : {"is_feedback", "video_effects", "pre_feedback", "post_feedback", "name", "id", "macros",
+                            "enabled_macro_count", "trigger", "state_snapshot_manager"})
+        EXPECT_TRUE(written.contains(key)) << key;
+    for (const char* key : {"source_preset_id", "laser_oscillator", "geometry_generator", "track3_d_environment",
+                            "scene3_d_camera", "world_binding", "point_fields", "pending_point_operators",
+                            "scene3_d_objects", "is_enabled", "is_folded"})
+        EXPECT_FALSE(written.contains(key)) << key;
+
+    auto back = decodeFromJSON<std::shared_ptr<Chain>>(written);
+    EXPECT_EQ(back->id, chain->id);
+    EXPECT_TRUE(back->isEnabled.get());
+    EXPECT_FALSE(back->isFolded.get());
+    EXPECT_FALSE(back->worldBinding.get());
+    EXPECT_EQ(encodeToJSON(*back), written);
+
+    chain->worldBinding = ChainWorldBinding{ChainWorldBinding::Slot::pinned(UUID::random()), {}, {}};
+    chain->scene3DObjects = Chain::ObjectList{std::make_shared<OpaqueStoredForm>(json{{"id", UUID::random().uuidString()}})};
+    chain->sourcePresetId = UUID::random();
+    json more = encodeToJSON(*chain);
+    EXPECT_TRUE(more.contains("world_binding"));
+    EXPECT_TRUE(more.contains("scene3_d_objects"));
+    EXPECT_TRUE(more.contains("source_preset_id"));
+    EXPECT_EQ(encodeToJSON(*decodeFromJSON<std::shared_ptr<Chain>>(more)), more);
+    testing::settle();
+}
+
+TEST(ChainTest, FullFixtureKeepsEveryStoredPart) {
+    json stored = json::parse(fixture("chain_full.json"));
+    auto chain = decodeFromJSON<std::shared_ptr<Chain>>(stored);
+    EXPECT_EQ(chain->videoEffects->size(), 2u);
+    EXPECT_EQ(chain->videoEffects.get()[1]->renderer->nestedChain()->name.get(), "Inner");
+    EXPECT_EQ(chain->worldBinding.get()->camera,
+              ChainWorldBinding::Slot::recall(*UUID::fromString("D4D4D4D4-0000-4000-8000-000000000007")));
+    EXPECT_EQ(chain->stateSnapshotManager.get()->activeSnapshotIndex.get(), 0);
+    EXPECT_FALSE(chain->pendingWorldSeed);
+    testing::waitForRenderWrites();
+    EXPECT_TRUE(chain->cachedIsFeedback());
+    EXPECT_EQ(chain->cachedScene3DObjects().size(), 1u);
+
+    json written = encodeToJSON(*chain);
+    // Everything but the parts that fill in their own defaults is written back as read.
+    for (const char* key : {"is_feedback", "pre_feedback", "post_feedback", "name", "id", "macros", "enabled_macro_count",
+                            "source_preset_id", "laser_oscillator", "geometry_generator", "world_binding",
+                            "point_fields", "pending_point_operators", "scene3_d_objects"})
+        EXPECT_EQ(written[key], stored[key]) << key;
+    EXPECT_EQ(written["video_effects"][0], stored["video_effects"][0]);
+    EXPECT_EQ(written["state_snapshot_manager"]["slots"][0], stored["state_snapshot_manager"]["slots"][0]);
+    EXPECT_EQ(written["state_snapshot_manager"]["autoPlayer"], stored["state_snapshot_manager"]["autoPlayer"]);
+    EXPECT_EQ(encodeToJSON(*decodeFromJSON<std::shared_ptr<Chain>>(written)), written);
+    testing::settle();
+}
+
+TEST(ChainTest, AChainReadOffTheMainThreadHasItsCopiesAtOnce) {
+    std::shared_ptr<Chain> chain;
+    std::thread reader([&] { chain = read(fixture("chain_full.json")); });
+    reader.join();
+    // Off the main thread the writes take the render mutex and apply directly.
+    EXPECT_TRUE(chain->cachedIsFeedback());
+    EXPECT_EQ(chain->cachedPreFeedback().size(), 1u);
+    MainQueue::drain();
+    testing::settle();
+}
+
+TEST(ChainTest, DeeplyNestedChainsAreRefusedNotFollowed) {
+    json stored = json::object();
+    for (int level = 0; level < 60; ++level)
+        stored = json{{"video_effects", json::array({json{{"is_enabled", true},
+                                                          {"renderer", {{"chain", {{"_0", stored}}}}}}})}};
+    auto chain = decodeFromJSON<std::shared_ptr<Chain>>(stored);
+    int depth = 0;
+    for (auto current = chain; current && !current->videoEffects->empty(); ++depth)
+        current = current->videoEffects.get()[0]->renderer->nestedChain();
+    EXPECT_LT(depth, 60);
+    EXPECT_GT(depth, 10);
+    testing::settle();
+}
+
+TEST(ChainTest, DeepCopySharesNoIdentifier) {
+    auto chain = read(fixture("chain_legacy.json"));
+    chain->isEnabled = false;
+    chain->frozenState = std::make_shared<ChainFrozenState>();
+    auto copy = chain->deepCopy();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->id, chain->id);
+    EXPECT_NE(copy->trigger->id(), chain->trigger->id());
+    EXPECT_EQ(copy->name.get(), chain->name.get());
+    EXPECT_EQ(names(copy->videoEffects.get()), names(chain->videoEffects.get()));
+    for (size_t i = 0; i < copy->videoEffects->size(); ++i)
+        EXPECT_NE(copy->videoEffects.get()[i]->id, chain->videoEffects.get()[i]->id);
+    ASSERT_EQ(copy->macros->size(), 1u);
+    EXPECT_NE(copy->macros.get()[0]->value.get(), chain->macros.get()[0]->value.get());
+    EXPECT_FLOAT_EQ(copy->macros.get()[0]->value.get()->inputValue(),
+                    chain->macros.get()[0]->value.get()->inputValue());
+    EXPECT_NE(copy->macros.get()[0]->value.get()->id(), chain->macros.get()[0]->value.get()->id());
+    EXPECT_TRUE(copy->isEnabled.get());
+    EXPECT_FALSE(copy->frozenState.get());
+    EXPECT_TRUE(copy->parentTrack.expired());
+    EXPECT_FALSE(copy->savedState);
+    testing::settle();
+}
+
+TEST(ChainTest, DragRepresentation) {
+    auto chain = Chain::createWithEffects({namedSlot("Blur")});
+    auto text = chain->dragRepresentation();
+    ASSERT_TRUE(text);
+    auto back = Chain::fromDragRepresentation(*text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, *chain);
+    EXPECT_FALSE(Chain::fromDragRepresentation("{\"name\":1}"));
+    EXPECT_FALSE(Chain::fromDragRepresentation("not json"));
+    testing::settle();
+}
+
+TEST(ChainTest, MacrosAreRestoredFromChainMacroMappings) {
+    auto payload = std::make_shared<FakeRendererPayload>();
+    RendererPayloadRegistry::registerReader("isf", [payload](const Decoder&) -> std::shared_ptr<RendererPayload> {
+        return payload;
+    });
+    auto value = FloatValue::create(0.5f);
+    value->setMap(ParameterSourceData(ParameterSource::chainMacro, 2));
+    payload->parameters.push_back(value);
+    auto chain = read(R"({"video_effects":[)" + slotText("A") + "]}");
+    RendererPayloadRegistry::unregisterReader("isf");
+    std::vector<std::string> macroNames;
+    for (const auto& macro : chain->macros.get()) macroNames.push_back(macro->name.get());
+    EXPECT_EQ(macroNames, (std::vector<std::string>{"Macro 1", "Macro 2", "Macro 3"}));
+    EXPECT_EQ(chain->enabledMacroCount.get(), 3);
+    EXPECT_FLOAT_EQ(*chain->macros.get()[0]->value.get()->defaultValue, 0.5f);
+    testing::settle();
+}
+
+// MARK: per-frame update
+
+TEST(ChainTest, UpdateParametersStepsTheSnapshotAutoPlayer) {
+    auto chain = Chain::create();
+    auto manager = chain->stateSnapshotManager.get();
+    MainQueue::drain();
+    manager->autoPlayer()->setPlayback(AutoPlayer::Playback::oneBar);
+    testing::waitForRenderWrites();
+    auto project = Project::create();
+    project->time().continousTime = 3.0f / 64;
+    testing::runFrame([&] { chain->updateParameters(project.get()); });
+    EXPECT_EQ(manager->autoPlayer()->currentStep(), 3);
+    EXPECT_EQ(manager->autoPlayChain.load().lock(), chain);
+    testing::settle();
+}
+
+// MARK: edits
+
+TEST(ChainTest, InsertingIntoTheMainListCompletesOnTheMainQueue) {
+    UndoManager undo;
+    auto track = Track::create();
+    auto chain = Chain::create();
+    track->setModules({chain});
+    auto slot = namedSlot("The Glitch Shader Effect", EffectType::layer);
+    chain->insertEffect(slot, 5, true, &undo);
+    EXPECT_TRUE(chain->videoEffects->empty());
+    EXPECT_EQ(undo.undoActionName(), "Add Effect");
+    MainQueue::drain();
+    EXPECT_EQ(chain->videoEffects.get(), Chain::EffectList{slot});
+    EXPECT_EQ(chain->name.get(), "The Glitch Shader Effect");
+    EXPECT_EQ(track->trackType.get(), TrackType::layer);
+    EXPECT_EQ(track->name.get(), "Glitch");
+
+    // A later insertion into a non-empty chain names nothing.
+    chain->insertEffect(namedSlot("Second"), 0, false, &undo);
+    MainQueue::drain();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"Second", "The Glitch Shader Effect"}));
+    EXPECT_EQ(chain->name.get(), "The Glitch Shader Effect");
+
+    undo.undo();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"The Glitch Shader Effect"}));
+    EXPECT_EQ(undo.redoActionName(), "Remove Effect");
+    undo.redo();
+    MainQueue::drain();
+    EXPECT_EQ(chain->videoEffects->size(), 2u);
+    testing::settle();
+}
+
+TEST(ChainTest, FeedbackInsertionClampsAndUndoes) {
+    UndoManager undo;
+    auto chain = Chain::create();
+    chain->preFeedback = Chain::EffectList{namedSlot("A"), namedSlot("B")};
+    auto payload = std::make_shared<FakeRendererPayload>("C");
+    auto slot = testing::slotWith(Kind::camera, payload);
+    chain->insertPreFeedbackEffect(slot, 7, false, &undo);
+    EXPECT_EQ(names(chain->preFeedback.get()), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(payload->starts, 1);
+    EXPECT_EQ(undo.undoActionName(), "Add Pre-Feedback Effect");
+    undo.undo();
+    EXPECT_EQ(names(chain->preFeedback.get()), (std::vector<std::string>{"A", "B"}));
+    undo.redo();
+    EXPECT_EQ(names(chain->preFeedback.get()), (std::vector<std::string>{"A", "B", "C"}));
+
+    chain->insertPostFeedbackEffect(namedSlot("P"), 0, true, &undo);
+    EXPECT_EQ(undo.undoActionName(), "Add Post-Feedback Effect");
+    EXPECT_EQ(names(chain->postFeedback.get()), (std::vector<std::string>{"P"}));
+    testing::waitForRenderWrites();
+    EXPECT_EQ(chain->cachedPreFeedback().size(), 3u);
+    testing::settle();
+}
+
+TEST(ChainTest, RemovingAFeedbackSlotPutsItBackOnUndo) {
+    UndoManager undo;
+    auto chain = Chain::create();
+    auto b = namedSlot("B");
+    chain->postFeedback = Chain::EffectList{namedSlot("A"), b, namedSlot("C")};
+    chain->removeEffect(b, &undo);
+    EXPECT_EQ(names(chain->postFeedback.get()), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(undo.undoActionName(), "Remove Effect");
+    undo.undo();
+    EXPECT_EQ(names(chain->postFeedback.get()), (std::vector<std::string>{"A", "B", "C"}));
+    undo.redo();
+    EXPECT_EQ(names(chain->postFeedback.get()), (std::vector<std::string>{"A", "C"}));
+    testing::settle();
+}
+
+TEST(ChainTest, UngroupingReplacesTheGroupAndUndoes) {
+    UndoManager undo;
+    auto a = namedSlot("A");
+    auto b = namedSlot("B");
+    auto group = VideoEffect::createLayer(ISFRenderWrapper::chain(Chain::createWithEffects({a, b})));
+    auto chain = Chain::createWithEffects({namedSlot("X"), group, namedSlot("Y")});
+    chain->ungroupEffects(group, std::nullopt, true, 0, &undo);
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"X", "A", "B", "Y"}));
+    EXPECT_EQ(undo.undoActionName(), "Ungroup Effects");
+    undo.undo();
+    EXPECT_EQ(chain->videoEffects.get()[1], group);
+    EXPECT_EQ(chain->videoEffects->size(), 3u);
+    undo.redo();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"X", "A", "B", "Y"}));
+
+    // A group that is not in the main list, or a slot that is no group, changes nothing.
+    auto elsewhere = VideoEffect::createLayer(ISFRenderWrapper::chain(Chain::createWithEffects({namedSlot("Z")})));
+    chain->ungroupEffects(elsewhere, std::nullopt, true, 0, &undo);
+    chain->ungroupEffects(a, std::nullopt, false, 0, &undo);
+    EXPECT_EQ(chain->videoEffects->size(), 4u);
+    testing::settle();
+}
+
+TEST(ChainTest, FoldAllEffectsFoldsTheThreeLists) {
+    auto chain = Chain::createWithEffects({namedSlot("A")});
+    chain->preFeedback = Chain::EffectList{namedSlot("B")};
+    chain->postFeedback = Chain::EffectList{namedSlot("C")};
+    chain->foldAllEffects();
+    for (const Chain::EffectList* list : {&chain->videoEffects.get(), &chain->preFeedback.get(), &chain->postFeedback.get()})
+        EXPECT_TRUE(list->front()->isFolded.get());
+    testing::settle();
+}
+
+TEST(ChainTest, SwitchingOnAndOffWithUndo) {
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    auto chain = Chain::create();
+    chain->isEnabled = false;
+    chain->setEnabled(false, &undo);
+    EXPECT_FALSE(undo.canUndo());
+    chain->isEnabled = true;
+    chain->setEnabled(false, &undo);
+    EXPECT_FALSE(chain->cachedIsEnabled());
+    EXPECT_EQ(undo.undoActionName(), "Disable Chain");
+    undo.undo();
+    EXPECT_TRUE(chain->isEnabled.get());
+    EXPECT_EQ(undo.redoActionName(), "Enable Chain");
+    undo.redo();
+    EXPECT_FALSE(chain->isEnabled.get());
+}
+
+TEST(ChainTest, ResetToSavedStateAlternatesFiveTimes) {
+    UndoManager undo;
+    auto chain = Chain::createWithEffects({namedSlot("Saved")});
+    chain->trigger->setMap(ParameterSourceData(ParameterSource::midi, 3));
+    chain->savedState = encodeToBytes(*chain);
+    UUID id = chain->id;
+    auto trigger = chain->trigger;
+    chain->videoEffects = Chain::EffectList{namedSlot("Edited"), namedSlot("More")};
+    chain->name = std::string("Edited");
+
+    EXPECT_TRUE(chain->resetToSavedState(&undo));
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"Saved"}));
+    EXPECT_EQ(chain->id, id);
+    EXPECT_EQ(chain->trigger, trigger);
+    EXPECT_TRUE(chain->trigger->isMapped());
+    EXPECT_EQ(undo.undoActionName(), "Reset Chain to Saved State");
+
+    std::vector<std::string> seen;
+    for (int step = 0; step < 6; ++step) {
+        if (step % 2 == 0) {
+            ASSERT_TRUE(undo.canUndo()) << step;
+            undo.undo();
+        } else {
+            ASSERT_TRUE(undo.canRedo()) << step;
+            undo.redo();
+        }
+        seen.push_back(chain->name.get());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Edited", "Saved", "Edited", "Saved", "Edited", "Edited"}));
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(undo.canRedo());
+    testing::settle();
+}
+
+TEST(ChainTest, ResetWithoutAReadableSavedStateChangesNothing) {
+    UndoManager undo;
+    auto chain = Chain::createWithEffects({namedSlot("Live")});
+    EXPECT_FALSE(chain->resetToSavedState(&undo));
+    chain->savedState = std::string("{\"name\":5}");
+    EXPECT_FALSE(chain->resetToSavedState(&undo));
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"Live"}));
+    EXPECT_FALSE(undo.canUndo());
+    testing::settle();
+}
+
+TEST(ChainTest, ApplyStateTakesTheSameObjectsAndKeepsIdentity) {
+    auto source = Chain::createWithEffects({namedSlot("A")});
+    source->macros = Chain::MacroList{ChainMacro::create("M")};
+    source->isFeedback = true;
+    source->sectionLayoutVersion = 4;
+    auto target = Chain::create();
+    UUID id = target->id;
+    auto trigger = target->trigger;
+    target->applyState(*source);
+    EXPECT_EQ(target->videoEffects.get(), source->videoEffects.get());
+    EXPECT_EQ(target->macros.get(), source->macros.get());
+    EXPECT_EQ(target->stateSnapshotManager.get(), source->stateSnapshotManager.get());
+    EXPECT_EQ(target->renderStateSnapshotManager(), source->stateSnapshotManager.get());
+    EXPECT_EQ(target->sectionLayoutVersion.get(), 4);
+    EXPECT_EQ(target->id, id);
+    EXPECT_EQ(target->trigger, trigger);
+    testing::waitForRenderWrites();
+    EXPECT_TRUE(target->cachedIsFeedback());
+    EXPECT_EQ(target->cachedMacros(), source->macros.get());
+    testing::settle();
+}
+
+TEST(ChainTest, ShortEffectNames) {
+    struct Row {
+        const char* text;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"The Glitch Shader Effect", "Glitch"},
+        {"ISF Layer", "ISF Layer"},
+        {"Neon Edge Bloom", "Neon Edge"},
+        {"effect Glow", "effect Glow"},
+        {"  Soft   Light  Leak ", "Soft Light"},
+        {"", ""},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Chain::shortEffectName(row.text), row.expected) << row.text;
+}
+
+TEST(ChainTest, RemovalOrderIsHighestIndexFirst) {
+    auto a = namedSlot("A");
+    auto b = namedSlot("B");
+    auto c = namedSlot("C");
+    auto order = Chain::removalOrder({{1, a}, {4, b}, {2, c}});
+    EXPECT_EQ(order[0].second, b);
+    EXPECT_EQ(order[1].second, c);
+    EXPECT_EQ(order[2].second, a);
+}
+
+}  // namespace
+}  // namespace quillora

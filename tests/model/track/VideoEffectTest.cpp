@@ -1,0 +1,187 @@
+#include "model/track/VideoEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "model/chain/Chain.h"
+#include "platform/coding/JSONCoding.h"
+#include "platform/dispatch/MainQueue.h"
+#include "tests/model/support/RenderFrameDriver.h"
+#include "tests/model/track/FakeRendererPayload.h"
+
+namespace quillora {
+namespace {
+
+using Kind = ISFRenderWrapper::Kind;
+using nlohmann::json;
+
+std::string fixture(const char* name) {
+    std::ifstream file(std::string(QUILLORA_FIXTURES_DIR) + "/chain/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::shared_ptr<VideoEffect> read(std::string_view text) { return decodeFromBytes<std::shared_ptr<VideoEffect>>(text); }
+
+void expectSlotError(std::string_view text) {
+    try {
+        read(text);
+        ADD_FAILURE() << text;
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::typeMismatch) << text;
+        EXPECT_EQ(error.debugDescription(), "Wrong type for Video Effect") << text;
+    }
+}
+
+TEST(VideoEffectTest, AMinimalSlotTakesItsDefaults) {
+    auto slot = read(R"({"is_enabled":true,"renderer":{"empty":{}}})");
+    EXPECT_EQ(slot->renderType, EffectType::effect);
+    EXPECT_FALSE(slot->id.isNil());
+    EXPECT_EQ(slot->timeSource.get(), TimeSource::time);
+    EXPECT_EQ(slot->timeMultiplier.get(), TimeMultiplier::x4);
+    EXPECT_FALSE(slot->isFolded.get());
+    EXPECT_TRUE(slot->isEnabled.get());
+    EXPECT_FALSE(slot->mixer());
+    EXPECT_NE(read(R"({"is_enabled":true,"renderer":{"empty":{}}})")->id, slot->id);
+}
+
+TEST(VideoEffectTest, FullFixtureRoundTripsUnchanged) {
+    std::string text = fixture("slot_full.json");
+    auto slot = read(text);
+    EXPECT_EQ(slot->renderType, EffectType::layer);
+    EXPECT_FALSE(slot->isEnabled.get());
+    EXPECT_FALSE(slot->renderIsEnabled());
+    EXPECT_EQ(slot->cachedTimeSource(), TimeSource::audioLow);
+    EXPECT_EQ(slot->cachedTimeMultiplier(), TimeMultiplier::x16);
+    EXPECT_EQ(slot->name(), "My Tunnel");
+    EXPECT_EQ(slot->cachedRenderer(), slot->renderer.get());
+    EXPECT_EQ(encodeToJSON(*slot), json::parse(text));
+}
+
+TEST(VideoEffectTest, LegacySwitchAndBrokenOptionalKeys) {
+    auto legacy = read(R"({"is_enabled":{"is_on":false},"renderer":{"empty":{}},"time_source":"sideways",
+                           "time_multiplier":"fast","id":12,"is_folded":"yes","name_override":3,"mixer":[1]})");
+    EXPECT_FALSE(legacy->isEnabled.get());
+    EXPECT_EQ(legacy->timeSource.get(), TimeSource::time);
+    EXPECT_EQ(legacy->timeMultiplier.get(), TimeMultiplier::x4);
+    EXPECT_FALSE(legacy->isFolded.get());
+    EXPECT_FALSE(legacy->nameOverride.get());
+    EXPECT_FALSE(legacy->mixer());
+}
+
+TEST(VideoEffectTest, BadSlotsFailWithTheSlotError) {
+    expectSlotError(R"({"renderer":{"empty":{}}})");
+    expectSlotError(R"({"is_enabled":"on","renderer":{"empty":{}}})");
+    expectSlotError(R"({"is_enabled":true,"render_type":"source","renderer":{"empty":{}}})");
+    expectSlotError(R"({"is_enabled":true})");
+    expectSlotError(R"({"is_enabled":true,"renderer":{}})");
+    // A nested slot whose own renderer cannot be read fails the outer slot.
+    expectSlotError(R"({"is_enabled":true,"renderer":{"effect":{"_0":{"is_enabled":true,"renderer":{"gif":{}}}}}})");
+    EXPECT_THROW(read("[]"), DecodingError);
+}
+
+TEST(VideoEffectTest, EmptyExpandedGroupsAreNotWritten) {
+    auto slot = VideoEffect::createLayer(ISFRenderWrapper());
+    json stored = encodeToJSON(*slot);
+    EXPECT_FALSE(stored.contains("expanded_parameter_groups"));
+    EXPECT_FALSE(stored.contains("name_override"));
+    EXPECT_TRUE(read(stored.dump())->expandedParameterGroups->empty());
+}
+
+TEST(VideoEffectTest, DisplayNameFallsBackToTheRenderer) {
+    auto slot = VideoEffect::createLayer(ISFRenderWrapper());
+    slot->nameOverride = std::string();
+    EXPECT_EQ(slot->name(), "Empty");
+    slot->nameOverride = std::string(" ");
+    EXPECT_EQ(slot->name(), " ");
+}
+
+TEST(VideoEffectTest, PublishedChangesReachTheRenderSideThroughTheWriteRule) {
+    auto slot = VideoEffect::createEffect(ISFRenderWrapper());
+    auto payload = std::make_shared<testing::FakeRendererPayload>();
+    {
+        testing::HeldFrame frame;
+        slot->renderer = ISFRenderWrapper::payload(Kind::camera, payload);
+        slot->isEnabled = false;
+        slot->timeMultiplier = TimeMultiplier::x64;
+        EXPECT_TRUE(slot->cachedRenderer().isEmpty());
+        EXPECT_TRUE(slot->renderIsEnabled());
+        frame.release();
+        testing::waitForRenderWrites();
+    }
+    EXPECT_EQ(slot->cachedRenderer().kind(), Kind::camera);
+    EXPECT_FALSE(slot->renderIsEnabled());
+    EXPECT_EQ(slot->cachedTimeMultiplier(), TimeMultiplier::x64);
+
+    // Inside the frame the copy is written at once.
+    testing::runFrame([&] {
+        slot->isEnabled = true;
+        EXPECT_TRUE(slot->renderIsEnabled());
+    });
+}
+
+TEST(VideoEffectTest, LifeCycleFollowsTheRendererKind) {
+    auto camera = std::make_shared<testing::FakeRendererPayload>();
+    auto video = std::make_shared<testing::FakeRendererPayload>();
+    auto image = std::make_shared<testing::FakeRendererPayload>();
+    auto cameraSlot = testing::slotWith(Kind::camera, camera);
+    auto videoSlot = testing::slotWith(Kind::externalVideo, video);
+    auto imageSlot = testing::slotWith(Kind::image, image);
+    for (const auto& slot : {cameraSlot, videoSlot, imageSlot}) slot->start();
+    EXPECT_EQ(camera->starts, 1);
+    EXPECT_EQ(video->starts, 0);  // on the main queue
+    MainQueue::drain();
+    EXPECT_EQ(video->starts, 1);
+    EXPECT_EQ(image->starts, 0);
+
+    auto outer = VideoEffect::createEffect(ISFRenderWrapper::effect(imageSlot));
+    outer->releaseShaderScenes();
+    EXPECT_EQ(image->releases, 1);
+    outer->tearDown();
+    EXPECT_EQ(image->tearDowns, 1);
+    EXPECT_TRUE(outer->renderer->isEmpty());
+    EXPECT_TRUE(imageSlot->renderer->isEmpty());
+}
+
+TEST(VideoEffectTest, TearingDownANestedChainReachesAllThreeLists) {
+    auto a = std::make_shared<testing::FakeRendererPayload>();
+    auto b = std::make_shared<testing::FakeRendererPayload>();
+    auto c = std::make_shared<testing::FakeRendererPayload>();
+    auto chain = Chain::createWithEffects({testing::slotWith(Kind::gif, a)});
+    chain->preFeedback = Chain::EffectList{testing::slotWith(Kind::gif, b)};
+    chain->postFeedback = Chain::EffectList{testing::slotWith(Kind::gif, c)};
+    auto group = VideoEffect::createLayer(ISFRenderWrapper::chain(chain));
+    group->tearDown();
+    EXPECT_EQ(a->tearDowns + b->tearDowns + c->tearDowns, 3);
+    EXPECT_TRUE(group->renderer->isEmpty());
+    testing::settle();
+}
+
+TEST(VideoEffectTest, DuplicateSharesNoIdentifier) {
+    auto slot = read(fixture("slot_full.json"));
+    auto copy = slot->duplicate();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->id, slot->id);
+    EXPECT_FALSE(*copy == *slot);
+    json original = encodeToJSON(*slot);
+    json copied = encodeToJSON(*copy);
+    EXPECT_NE(copied["mixer"]["dry_wet"]["id"], original["mixer"]["dry_wet"]["id"]);
+    EXPECT_NE(copied["renderer"]["isf"]["_0"]["params"][0]["id"], original["renderer"]["isf"]["_0"]["params"][0]["id"]);
+    EXPECT_EQ(copied["renderer"]["isf"]["_0"]["params"][0]["value"], 0.3);
+    EXPECT_EQ(copy->name(), "My Tunnel");
+}
+
+TEST(VideoEffectTest, SuggestedTrackType) {
+    EXPECT_EQ(VideoEffect::createLayer(ISFRenderWrapper())->suggestedTrackType(), TrackType::layer);
+    EXPECT_EQ(VideoEffect::createEffect(ISFRenderWrapper())->suggestedTrackType(), TrackType::effectBus);
+    auto sdf = testing::slotWith(Kind::sdf, std::make_shared<testing::FakeRendererPayload>(), EffectType::effect);
+    EXPECT_EQ(sdf->suggestedTrackType(), TrackType::threeD);
+}
+
+}  // namespace
+}  // namespace quillora
