@@ -179,8 +179,8 @@ std::string withoutTrailingCommas(std::string_view in) {
     return out;
 }
 
-// Headers saved in Latin-1 or MacRoman ("© VIDVOX") are not UTF-8; their stray bytes are read
-// as Latin-1 so the JSON reader accepts them.
+// Headers saved in Latin-1 or MacRoman (a copyright sign in a credit line) are not UTF-8; their
+// stray bytes are read as Latin-1 so the JSON reader accepts them.
 std::string repairedUTF8(std::string_view in) {
     std::string out;
     out.reserve(in.size() + 16);
