@@ -2,6 +2,11 @@
 #include <cstdio>
 
 #include "app/MainWindow.h"
+#include "app/platform/QtFileChooser.h"
+#include "app/platform/QtInputFeed.h"
+#include "model/values/playlists/PlaylistUndo.h"
+#include "platform/undo/UndoManager.h"
+#include "render/text/FreeTypeTextRasterizer.h"
 #include "model/global/RenderMutex.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/log/ConsoleLogTap.h"
@@ -28,6 +33,14 @@ int main(int argc, char** argv) {
     }
     ConsoleLogTap::shared()->start();
     QtGLIntegration::installMainQueueExecutor();
+
+    // The platform seams the model calls.
+    QtInputFeed inputFeed(&application);
+    FileChooser::setShared(std::make_shared<QtFileChooser>());
+    FreeTypeTextRasterizer::install();
+    auto undoManager = std::make_shared<UndoManager>();
+    undoManager->setLevelsOfUndo(20);
+    PlaylistUndo::setUndoManager(undoManager);
 
     auto renderManager = RenderManager::make();
     int result;
