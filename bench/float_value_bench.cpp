@@ -64,7 +64,7 @@ void frameEvaluation(benchmark::State& state, Kind kind) {
     for (auto _ : state) {
         ++project->renderFrame;
         project->time().update(static_cast<float>(project->renderFrame) * 0.05f, 120, 0, 0);
-        for (const auto& value : values) value->updateForFrame(nullptr, project.get(), nullptr);
+        FloatValue::updateAllForFrame(values, nullptr, project.get(), nullptr);
     }
     endRenderPass();
     state.SetItemsProcessed(state.iterations() * valueCount);

@@ -14,7 +14,9 @@
 namespace quillora {
 namespace {
 
-float wrap(float x) { return std::fmod(x, 1.0f); }
+// fmod(x, 1) without the library call: x − trunc(x) is exact for every float, and copying the
+// sign gives −0 for whole negative numbers as fmod does, so the result is the same to the bit.
+float wrap(float x) { return std::copysign(x - std::trunc(x), x); }
 
 uint32_t freshSeed() {
     static thread_local std::random_device device;
@@ -27,7 +29,11 @@ std::shared_ptr<FloatValueSimple> makePhaseOffset(float input) {
 
 }  // namespace
 
-std::shared_ptr<LFOSlave> LFOSlave::create(LFOType type) { return std::make_shared<LFOSlave>(Token{}, type); }
+std::shared_ptr<LFOSlave> LFOSlave::create(LFOType type) {
+    auto lfo = std::make_shared<LFOSlave>(Token{}, type);
+    lfo->watchPhaseOffset();
+    return lfo;
+}
 
 LFOSlave::LFOSlave(Token, LFOType type)
     : renderType_(type),
@@ -37,6 +43,13 @@ LFOSlave::LFOSlave(Token, LFOType type)
       type_(type) {}
 
 LFOSlave::~LFOSlave() = default;
+
+void LFOSlave::watchPhaseOffset() {
+    renderPhaseOffset_.store(phaseOffset_->threadRangedInput(), std::memory_order_relaxed);
+    phaseOffset_->onThreadRangedInputChange = [weak = weak_from_this()](float offset) {
+        if (auto self = weak.lock()) self->renderPhaseOffset_.store(offset, std::memory_order_relaxed);
+    };
+}
 
 void LFOSlave::setType(LFOType type) {
     objectWillChange.emit();
@@ -114,7 +127,6 @@ void LFOSlave::updateTrigger(Track* track, Project* project, Chain* chain) {
 }
 
 float LFOSlave::evaluate(float t) {
-    __builtin_prefetch(phaseOffset_.get());
     checkTransportRestart();
     float phase = 0;
     switch (renderClockMode()) {
@@ -144,7 +156,7 @@ float LFOSlave::evaluate(float t) {
             break;
         }
     }
-    float offset = phaseOffset_->threadRangedInput();
+    float offset = renderPhaseOffset_.load(std::memory_order_relaxed);
     if (offset != 0) {
         phase = wrap(phase + offset);
         if (phase < 0) phase += 1;
@@ -191,6 +203,7 @@ std::shared_ptr<LFOSlave> LFOSlave::decode(const Decoder& decoder) {
         lfo->renderFreeSpeed_.store(lfo->freeSpeed_);
         float offset = container.decodeIfPresent<float>("phase_offset").value_or(0);
         lfo->phaseOffset_ = makePhaseOffset(offset <= -1 ? 0.0f : (std::min(offset, 1.0f) + 1) * 0.5f);
+        lfo->watchPhaseOffset();
         if (auto trigger = container.decodeIfPresent<std::shared_ptr<FloatValue>>("trigger_source"))
             lfo->triggerSource_ = *trigger;
         lfo->triggerThreshold_.store(container.decodeIfPresent<float>("trigger_threshold").value_or(0.5f));

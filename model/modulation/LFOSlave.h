@@ -29,6 +29,32 @@ class Track;
 class LFOSlave : public ObservableObject, public std::enable_shared_from_this<LFOSlave> {
     struct Token {};
 
+    // Render side first, in the first cache line after the bases: render copies and the
+    // running state a synced, sample-and-hold or triggered evaluation reads and writes. The
+    // free mode's clock follows in the next line. renderPhaseOffset_ mirrors the phase
+    // offset's ranged render input, written by the offset's own render-side writes, so that an
+    // evaluation does not visit the offset object.
+    alignas(64) std::atomic<LFOType> renderType_;
+    std::atomic<LFOClockMode> renderClockMode_{LFOClockMode::synced};
+    std::atomic<TriggerStepSize> triggerStepSize_{TriggerStepSize::fourth};
+    std::atomic<TimeWrapper> timeWrapper_{TimeWrapper{TimeSource::time, TimeMultiplier::x16}};
+    bool sampledCurrent_ = false;
+    bool triggerFired_ = false;
+    std::atomic<float> renderPhaseOffset_{0};
+    int64_t sampleIndex_ = 0;
+    TransportRestartWatch transportWatch_;
+    float renderedValue_ = 0;
+    uint32_t randomSeed_;
+    std::atomic<float> triggerThreshold_{0.5f};
+    std::atomic<float> triggerSmoothing_{0};
+    float lastTriggerValue_ = 0;
+    float triggerTargetPhase_ = 0;
+    float triggerCurrentPhase_ = 0;
+    std::atomic<float> renderFreeSpeed_{1};
+    float freePhase_ = 0;
+    double lastFreeTime_ = 0;
+    int64_t triggerStepCount_ = 0;
+
 public:
     static std::shared_ptr<LFOSlave> create(LFOType type);
     LFOSlave(Token, LFOType type);
@@ -68,6 +94,9 @@ public:
     void updateTrigger(Track* track, Project* project, Chain* chain);
     // Render thread: the output at clock value t (0 without a project).
     float evaluate(float t);
+    // A hint for loops over many values: starts fetching what evaluate reads. Always inlined, or
+    // the compiler drops the call as one without effects.
+    [[gnu::always_inline]] void prefetchForFrame() const { __builtin_prefetch(&renderType_); }
 
     float renderedValue() const { return renderedValue_; }
     int64_t triggerStepCount() const { return triggerStepCount_; }
@@ -78,30 +107,12 @@ public:
     void encode(Encoder& encoder) const;
 
 private:
+    // Keeps renderPhaseOffset_ following the phase offset's render side.
+    void watchPhaseOffset();
     void checkTransportRestart();
     float random(int64_t n) const;
     float sampleHold(float phase);
 
-    // Render side first: render copies and running state, read and written every frame.
-    std::atomic<LFOType> renderType_;
-    std::atomic<LFOClockMode> renderClockMode_{LFOClockMode::synced};
-    std::atomic<TimeWrapper> timeWrapper_{TimeWrapper{TimeSource::time, TimeMultiplier::x16}};
-    std::atomic<float> renderFreeSpeed_{1};
-    std::atomic<float> triggerThreshold_{0.5f};
-    std::atomic<TriggerStepSize> triggerStepSize_{TriggerStepSize::fourth};
-    std::atomic<float> triggerSmoothing_{0};
-    bool sampledCurrent_ = false;
-    bool triggerFired_ = false;
-    float renderedValue_ = 0;
-    float freePhase_ = 0;
-    float lastTriggerValue_ = 0;
-    float triggerTargetPhase_ = 0;
-    float triggerCurrentPhase_ = 0;
-    uint32_t randomSeed_;
-    double lastFreeTime_ = 0;
-    int64_t triggerStepCount_ = 0;
-    int64_t sampleIndex_ = 0;
-    TransportRestartWatch transportWatch_;
     std::shared_ptr<FloatValueSimple> phaseOffset_;
     std::shared_ptr<FloatValue> triggerSource_;
 

@@ -17,7 +17,9 @@ namespace {
 constexpr double frameStep = 1.0 / 60.0;
 constexpr double uiInterval = 1.0 / 30.0;
 
-float wrap(float x) { return std::fmod(x, 1.0f); }
+// fmod(x, 1) without the library call: x − trunc(x) is exact for every float, and copying the
+// sign gives −0 for whole negative numbers as fmod does, so the result is the same to the bit.
+float wrap(float x) { return std::copysign(x - std::trunc(x), x); }
 float clamp01(float x) { return x < 0 ? 0.0f : (x > 1 ? 1.0f : x); }
 
 // The setting's value in its range at this moment, from its render side.

@@ -22,6 +22,30 @@ class FloatValueSimple;
 class MinMaxValue : public ObservableObject, public std::enable_shared_from_this<MinMaxValue> {
     struct Token {};
 
+    // Thread copies and pipeline state first, in the first cache line after the bases: what
+    // apply reads and writes without smoothing or integration. Render side, under the render
+    // mutex.
+    alignas(64) float threadMin_ = 0;
+    float threadMax_ = 1;
+    float threadTresholdMin_ = 0;
+    float threadTresholdMax_ = 1;
+    float threadOffset_ = 0;
+    float inputValue_ = 0;
+    std::atomic<float> outputValue_{0};
+    std::atomic<float> tresholdOutput_{0};
+    float smoothedInput_ = 0;
+    float smoothedOutput_ = 0;
+    std::atomic<int> observerCount_{0};
+    bool threadInvertValue_ = false;
+    bool threadSmoothingActive_ = false;
+    bool threadSmoothWrap_ = false;
+    bool threadSmoothPostThreshold_ = false;
+    bool threadIntegrateActive_ = false;
+    LFOType threadIntegrateShape_ = LFOType::ramp;
+    bool postThresholdSettled_ = true;
+    bool hasRendered_ = false;
+    double lastUpdateTime_ = 0;
+
 public:
     static std::shared_ptr<MinMaxValue> create();
     explicit MinMaxValue(Token);
@@ -63,6 +87,9 @@ public:
 
     // Render thread: the shaped output for the input.
     float apply(float input);
+    // A hint for loops over many values: starts fetching what apply reads. Always inlined, or
+    // the compiler drops the call as one without effects.
+    [[gnu::always_inline]] void prefetchForFrame() const { __builtin_prefetch(&threadMin_); }
     // The basic mapping (invert, window, range, offset, wrap) from the thread copies, without
     // smoothing, integration or any state.
     float mapValue(float input) const;
@@ -95,26 +122,7 @@ private:
     float shape(float phase);
     void publishOutput(float output);
 
-    // Thread copies and pipeline state first: render side, under the render mutex.
-    float threadMin_ = 0;
-    float threadMax_ = 1;
-    float threadTresholdMin_ = 0;
-    float threadTresholdMax_ = 1;
-    float threadOffset_ = 0;
-    bool threadInvertValue_ = false;
-    bool threadSmoothingActive_ = false;
-    bool threadSmoothWrap_ = false;
-    bool threadSmoothPostThreshold_ = false;
-    bool threadIntegrateActive_ = false;
-    LFOType threadIntegrateShape_ = LFOType::ramp;
-    double lastUpdateTime_ = 0;
-    float inputValue_ = 0;
-    std::atomic<float> outputValue_{0};
-    std::atomic<float> tresholdOutput_{0};
-    float smoothedInput_ = 0;
-    float smoothedOutput_ = 0;
-    bool postThresholdSettled_ = true;
-    bool hasRendered_ = false;
+    // Render side used only while smoothing, integrating or observed.
     bool integrateSampledCurrent_ = false;
     float integrateHeldValue_ = 0;
     TransportPickSequence integrateRolls_;
@@ -122,7 +130,6 @@ private:
     double lastIntegrateTime_ = 0;
 
     std::atomic<float> readOutputValue_{0};
-    std::atomic<int> observerCount_{0};
     std::atomic<double> lastUIUpdateTime_{0};
     std::atomic<bool> hasPendingUIUpdate_{false};
 

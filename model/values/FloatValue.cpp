@@ -87,8 +87,8 @@ private:
 std::shared_ptr<FloatValue> FloatValue::create(float value) { return std::make_shared<FloatValue>(Token{}, value); }
 
 FloatValue::FloatValue(Token, float value)
-    : defaultValue(value),
-      renderedValue_(value),
+    : renderedValue_(value),
+      defaultValue(value),
       smoothValue_(value),
       renderScale_(MinMaxValue::create()),
       manValRender_(std::make_shared<FloatValueRenderer>(value)),
@@ -96,6 +96,7 @@ FloatValue::FloatValue(Token, float value)
       inputValue_(value),
       transferCurvePlayhead_(std::make_shared<TransferCurvePlayhead>()),
       snapshotEditMark_(std::make_shared<SnapshotEditMark>()) {
+    frameScale_ = renderScale_.get();
     renderCache_.value = value;
     renderCache_.needsUpdate = false;
     renderCache_.lastRenderedValue = infinity;
@@ -113,6 +114,24 @@ void FloatValue::writeRenderSide(std::function<void(FloatValue&)> write) {
     });
 }
 
+void FloatValue::setRenderScale(std::shared_ptr<MinMaxValue> scale) {
+    frameScale_ = scale.get();
+    renderScale_ = std::move(scale);
+}
+
+void FloatValue::setRenderLFO(std::shared_ptr<LFOSlave> lfo) {
+    frameLFO_ = lfo.get();
+    _renderLFO = std::move(lfo);
+}
+
+void FloatValue::setRenderMap(const std::optional<ParameterSourceData>& map) {
+    renderCache_.map = map;
+    renderMapped_ = map.has_value();
+    renderMapSource_ = map ? map->source : ParameterSource::fader;
+    renderMapDisplayValue_ = map && map->displayValue;
+    renderMapEnabled_ = map && map->mappingEnabled;
+}
+
 void FloatValue::postRendererValue(float value) {
     MainQueue::async([weak = weak_from_this(), value] {
         if (auto self = weak.lock()) self->manValRender_->setValue(value);
@@ -125,8 +144,7 @@ void FloatValue::setMap(std::optional<ParameterSourceData> map) {
     objectWillChange.emit();
     map_ = std::move(map);
     writeRenderSide([map = map_](FloatValue& self) {
-        self.renderCache_.map = map;
-        self.renderMapped_ = map.has_value();
+        self.setRenderMap(map);
         self.renderCache_.needsUpdate = false;
     });
     if (map_) createModulatorsIfNeeded(*this, *map_);
@@ -136,7 +154,7 @@ void FloatValue::setMap(std::optional<ParameterSourceData> map) {
 void FloatValue::setLfo(std::shared_ptr<LFOSlave> lfo) {
     objectWillChange.emit();
     lfo_ = std::move(lfo);
-    writeRenderSide([lfo = lfo_](FloatValue& self) { self._renderLFO = lfo; });
+    writeRenderSide([lfo = lfo_](FloatValue& self) { self.setRenderLFO(lfo); });
     _lfoChangeCancellable = Subscription();
     if (lfo_) {
         // The announcement comes before the change: the label is rebuilt on the next turn.
@@ -179,13 +197,16 @@ void FloatValue::setLoopRecorder(std::shared_ptr<LoopRecorder> loopRecorder) {
 void FloatValue::setMappingEnabledInput(std::shared_ptr<BoolValue> input) {
     objectWillChange.emit();
     mappingEnabledInput_ = std::move(input);
-    writeRenderSide([input = mappingEnabledInput_](FloatValue& self) { self._renderMappingEnabledInput = input; });
+    writeRenderSide([input = mappingEnabledInput_](FloatValue& self) {
+        self.hasRenderMappingEnabledInput_ = input != nullptr;
+        self._renderMappingEnabledInput = input;
+    });
 }
 
 void FloatValue::setScale(std::shared_ptr<MinMaxValue> scale) {
     if (!scale) scale = MinMaxValue::create();
     scale_ = std::move(scale);
-    writeRenderSide([scale = scale_](FloatValue& self) { self.renderScale_ = scale; });
+    writeRenderSide([scale = scale_](FloatValue& self) { self.setRenderScale(scale); });
 }
 
 void FloatValue::setQuilloraListenerChannel(int64_t channel) {
@@ -237,7 +258,10 @@ void FloatValue::syncRenderCombineLayers() {
     layers.reserve(combineLayers_.size());
     for (const auto& layer : combineLayers_)
         if (layer->enabled()) layers.push_back({layer->op(), layer->input()});
-    writeRenderSide([layers = std::move(layers)](FloatValue& self) mutable { self._renderCombineLayers.swap(layers); });
+    writeRenderSide([layers = std::move(layers)](FloatValue& self) mutable {
+        self.hasRenderCombineLayers_ = !layers.empty();
+        self._renderCombineLayers.swap(layers);
+    });
 }
 
 std::shared_ptr<CombineLayer> FloatValue::addCombineLayer(CombineOp op, std::shared_ptr<FloatValue> input) {
@@ -391,7 +415,10 @@ void FloatValue::copyState(const FloatValue& source) {
     setCombineLayers(source.combineLayers_);
     setMappingEnabledInput(source.mappingEnabledInput_);
     writeRenderSide([weakSource = std::weak_ptr<const FloatValue>(source.weak_from_this())](FloatValue& self) {
-        if (auto source = weakSource.lock()) self._renderMappingEnabledInput = source->_renderMappingEnabledInput;
+        auto source = weakSource.lock();
+        if (!source) return;
+        self.hasRenderMappingEnabledInput_ = source->_renderMappingEnabledInput != nullptr;
+        self._renderMappingEnabledInput = source->_renderMappingEnabledInput;
     });
 }
 
@@ -426,6 +453,12 @@ void FloatValue::clearAutomationOverride() {
 
 // MARK: Frame evaluation
 
+[[gnu::always_inline]] inline void FloatValue::prefetchModulatorsForFrame() const {
+    if (!renderMapped_) return;
+    frameScale_->prefetchForFrame();
+    if (frameLFO_) frameLFO_->prefetchForFrame();
+}
+
 bool FloatValue::updateForFrame(Track* track, Project* project, Chain* chain) {
     if (isEvaluating_) return false;
     isEvaluating_ = true;
@@ -435,14 +468,18 @@ bool FloatValue::updateForFrame(Track* track, Project* project, Chain* chain) {
     } finish{isEvaluating_};
 
     uint64_t frame = project ? project->renderFrame : 0;
-    if (std::optional<float> automated = automationValue(project)) {
-        float a = *automated;
-        if (renderedValue() != a) renderedValue_.store(a, std::memory_order_relaxed);
-        renderCache_.lastRenderedFrame = frame;
-        automationViewUpdate(a);
-        renderCache_.lastRenderedValue = a;
-        renderCache_.lastFrameWasDirty = true;
-        return true;
+    // Without a timeline there is neither automation nor recording: one test spares both.
+    TimelineAutomation* timeline = project ? project->timeline() : nullptr;
+    if (timeline) {
+        if (std::optional<float> automated = automationValue(*project, *timeline)) {
+            float a = *automated;
+            if (renderedValue() != a) renderedValue_.store(a, std::memory_order_relaxed);
+            renderCache_.lastRenderedFrame = frame;
+            automationViewUpdate(a);
+            renderCache_.lastRenderedValue = a;
+            renderCache_.lastFrameWasDirty = true;
+            return true;
+        }
     }
 
     bool unmapped = !renderMapped_;
@@ -459,8 +496,7 @@ bool FloatValue::updateForFrame(Track* track, Project* project, Chain* chain) {
     } else {
         // The shaper and the LFO are objects of their own: start fetching both at once rather
         // than waiting for each in turn.
-        __builtin_prefetch(renderScale_.get());
-        __builtin_prefetch(_renderLFO.get());
+        prefetchModulatorsForFrame();
         renderCache_.lastRenderedFrame = frame;
         float source = evaluateSource(track, project, chain);
         if (_renderTransferCurveEnabled && !_renderTransferCurvePoints.empty()) {
@@ -468,10 +504,10 @@ bool FloatValue::updateForFrame(Track* track, Project* project, Chain* chain) {
             source = static_cast<float>(TransferCurve::evaluateSorted(
                 _renderTransferCurvePoints, _renderTransferCurveMode == TransferCurveMode::linear, source));
         }
-        value = renderScale_->apply(source);
+        value = frameScale_->apply(source);
     }
 
-    recordAutomation(project, value);
+    if (timeline) recordAutomation(*timeline, value);
     if (renderedValue() != value) renderedValue_.store(value, std::memory_order_relaxed);
 
     bool changed;
@@ -479,26 +515,43 @@ bool FloatValue::updateForFrame(Track* track, Project* project, Chain* chain) {
         changed = last == sentinel || std::fabs(value - renderCache_.lastRenderedValue) > changeThreshold;
     } else {
         changed = true;
-        if (renderCache_.map->displayValue || alwaysDisplayValue()) viewUpdate(value);
+        if (renderMapDisplayValue_ || alwaysDisplayValue()) viewUpdate(value);
     }
     renderCache_.lastRenderedValue = value;
     renderCache_.lastFrameWasDirty = changed;
     return changed;
 }
 
-std::optional<float> FloatValue::automationValue(Project* project) {
-    if (!project) return std::nullopt;
-    TimelineAutomation* timeline = project->timeline();
-    if (!timeline || !timeline->hasPlayableLane(id_)) return std::nullopt;
-    if (timeline->isFrameTouched(id_)) {
-        if (!timeline->isRecording()) noteControllerOverride(*project, *timeline);
+size_t FloatValue::updateAllForFrame(std::span<const std::shared_ptr<FloatValue>> values, Track* track,
+                                     Project* project, Chain* chain) {
+    // Each value's own block is requested this many values ahead; its modulators' blocks half
+    // as far ahead, once the value's block (which holds their addresses) has had time to arrive.
+    constexpr size_t valueDistance = 8;
+    constexpr size_t modulatorDistance = 4;
+    const size_t count = values.size();
+    for (size_t i = 0; i < std::min(count, valueDistance); ++i)
+        if (values[i]) values[i]->prefetchForFrame();
+    size_t changed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + valueDistance < count && values[i + valueDistance]) values[i + valueDistance]->prefetchForFrame();
+        if (i + modulatorDistance < count && values[i + modulatorDistance])
+            values[i + modulatorDistance]->prefetchModulatorsForFrame();
+        if (values[i] && values[i]->updateForFrame(track, project, chain)) ++changed;
+    }
+    return changed;
+}
+
+std::optional<float> FloatValue::automationValue(Project& project, TimelineAutomation& timeline) {
+    if (!timeline.hasPlayableLane(id_)) return std::nullopt;
+    if (timeline.isFrameTouched(id_)) {
+        if (!timeline.isRecording()) noteControllerOverride(project, timeline);
         return std::nullopt;
     }
     if (cachedAutomationOverridden_) {
-        if (overrideSetAtGeneration() >= timeline->overrideGeneration()) return std::nullopt;
+        if (overrideSetAtGeneration() >= timeline.overrideGeneration()) return std::nullopt;
         expireOverride();
     }
-    return static_cast<float>(timeline->laneValueAtPlayhead(id_));
+    return static_cast<float>(timeline.laneValueAtPlayhead(id_));
 }
 
 void FloatValue::noteControllerOverride(Project& project, TimelineAutomation& timeline) {
@@ -522,13 +575,10 @@ void FloatValue::expireOverride() {
     });
 }
 
-void FloatValue::recordAutomation(Project* project, float value) {
-    if (!project) return;
-    TimelineAutomation* timeline = project->timeline();
-    if (!timeline) return;
-    std::optional<double> head = timeline->recordHead();
-    if (!head || !timeline->isFrameTouched(id_)) return;
-    timeline->recordParameterValue(id_, *head, value);
+void FloatValue::recordAutomation(TimelineAutomation& timeline, float value) {
+    std::optional<double> head = timeline.recordHead();
+    if (!head || !timeline.isFrameTouched(id_)) return;
+    timeline.recordParameterValue(id_, *head, value);
 }
 
 float FloatValue::evaluateSource(Track* track, Project* project, Chain* chain) {
@@ -546,14 +596,13 @@ float FloatValue::smoothManualValue(float target, bool unmapped) {
 
 float FloatValue::sourceValue(Track* track, Project* project, Chain* chain) {
     if (!renderMapped_) return renderCache_.value;
-    const ParameterSourceData& mapping = *renderCache_.map;
 
-    if (mapping.source == ParameterSource::timeline && cachedAutomationOverridden_) {
+    if (renderMapSource_ == ParameterSource::timeline && cachedAutomationOverridden_) {
         TimelineAutomation* timeline = project ? project->timeline() : nullptr;
         if (!timeline || overrideSetAtGeneration() >= timeline->overrideGeneration()) return renderCache_.value;
         expireOverride();
     }
-    if (mapping.source == ParameterSource::midi && pendingMidiOverride_) {
+    if (renderMapSource_ == ParameterSource::midi && pendingMidiOverride_) {
         pendingMidiOverride_ = false;
         if (project) {
             MIDIParameterMappings& midi = project->midiManager();
@@ -562,18 +611,26 @@ float FloatValue::sourceValue(Track* track, Project* project, Chain* chain) {
         }
     }
 
-    for (const CombineRenderLayer& layer : _renderCombineLayers) layer.input->updateForFrame(track, project, chain);
-    if (project && _renderMappingEnabledInput) _renderMappingEnabledInput->updateForFrame(track, project);
+    if (hasRenderCombineLayers_)
+        for (const CombineRenderLayer& layer : _renderCombineLayers) layer.input->updateForFrame(track, project, chain);
+    if (project && hasRenderMappingEnabledInput_) _renderMappingEnabledInput->updateForFrame(track, project);
 
-    bool switchedOn = _renderMappingEnabledInput ? _renderMappingEnabledInput->cachedRenderValue() : mapping.mappingEnabled;
+    bool switchedOn = hasRenderMappingEnabledInput_ ? _renderMappingEnabledInput->cachedRenderValue() : renderMapEnabled_;
     float answer;
     if (switchedOn) {
-        Readers readers(*this, track, project, chain);
-        float time = project ? project->time().time : 0.0f;
-        float base = mapping.resolveFloatValue(track, project, chain, id_, time, renderCache_.value, readers);
+        float base;
+        if (renderMapSource_ == ParameterSource::lfo) {
+            // The mapping table's answer for this kind, the most common by far, without going
+            // through the table and the readers.
+            base = lfoValue(track, project, chain);
+        } else {
+            Readers readers(*this, track, project, chain);
+            float time = project ? project->time().time : 0.0f;
+            base = renderCache_.map->resolveFloatValue(track, project, chain, id_, time, renderCache_.value, readers);
+        }
         combineBaseReadout_.store(base, std::memory_order_relaxed);
         answer = base;
-        if (!_renderCombineLayers.empty()) {
+        if (hasRenderCombineLayers_) {
             float accumulated = base;
             for (const CombineRenderLayer& layer : _renderCombineLayers)
                 accumulated = applyCombineOp(layer.op, accumulated, layer.input->renderedValue());
@@ -582,7 +639,7 @@ float FloatValue::sourceValue(Track* track, Project* project, Chain* chain) {
     } else {
         answer = renderCache_.value;
     }
-    if (!_renderCombineLayers.empty()) combineReadout_.store(answer, std::memory_order_relaxed);
+    if (hasRenderCombineLayers_) combineReadout_.store(answer, std::memory_order_relaxed);
     return answer;
 }
 
@@ -604,7 +661,7 @@ void FloatValue::automationViewUpdate(float value) {
 }
 
 float FloatValue::lfoValue(Track* track, Project* project, Chain* chain) {
-    return evaluateLFO(_renderLFO.get(), track, project, chain);
+    return evaluateLFO(frameLFO_, track, project, chain);
 }
 
 float FloatValue::sequencerValue(Project* project) { return evaluateSequencer(_renderSequencer.get(), project); }
@@ -661,8 +718,7 @@ std::shared_ptr<FloatValue> FloatValue::decode(const Decoder& decoder) {
     value->manValRender_ = std::make_shared<FloatValueRenderer>(input);
     value->renderCache_ = ParameterRenderCache<float>{};
     value->renderCache_.value = input;
-    value->renderCache_.map = value->map_;
-    value->renderMapped_ = value->map_.has_value();
+    value->setRenderMap(value->map_);
     value->renderCache_.needsUpdate = false;
     value->renderCache_.lastRenderedValue = infinity;
     value->mapDetailText_ = value->makeMapDetailText();

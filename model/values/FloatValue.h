@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,31 @@ class FloatValue : public MappableParameter,
                    public InteractableParameter,
                    public std::enable_shared_from_this<FloatValue> {
     struct Token {};
+
+    // Render side, read and written by every frame evaluation, in the first cache line after
+    // the bases: a frame of an unmapped value, or of one mapped to its LFO, reads no other line
+    // of the value. frameScale_ and frameLFO_ mirror renderScale_ and _renderLFO, and the three
+    // renderMap… fields the render cache's mapping; each is written where its original is, so
+    // the frame reads neither the shared pointers nor the mapping record.
+    alignas(64) MinMaxValue* frameScale_ = nullptr;
+    LFOSlave* frameLFO_ = nullptr;
+    std::atomic<float> renderedValue_;
+    std::atomic<float> manualSmoothing_{0};
+    std::atomic<float> combineBaseReadout_{0};
+    bool isEvaluating_ = false;  // set during this value's own evaluation (see updateForFrame)
+    bool isBeingBuilt_ = false;  // set while decoding: render copies are then written directly
+    bool renderMapped_ = false;  // renderCache_.map is set
+    bool cachedAutomationOverridden_ = false;
+    bool pendingMidiOverride_ = false;
+    bool _renderTransferCurveEnabled = false;
+    std::atomic<bool> alwaysDisplayValue_{false};
+    bool hasRenderCombineLayers_ = false;          // _renderCombineLayers is not empty
+    bool hasRenderMappingEnabledInput_ = false;    // _renderMappingEnabledInput is set
+    ParameterSource renderMapSource_ = ParameterSource::fader;
+    bool renderMapDisplayValue_ = false;
+    bool renderMapEnabled_ = false;
+    // Its per-frame fields close the line; the mapping record follows.
+    ParameterRenderCache<float> renderCache_;
 
 public:
     static constexpr float sentinel = -999999.0f;
@@ -166,6 +192,11 @@ public:
     // Render thread, inside the render pass: the frame evaluation. Answers whether the value
     // changed; leaves the result in renderedValue.
     bool updateForFrame(Track* track, Project* project, Chain* chain);
+    // Render thread, inside the render pass: updateForFrame for each value in order, fetching
+    // values a few places ahead from memory so that their cache misses overlap instead of
+    // following one another. Answers how many values changed.
+    static size_t updateAllForFrame(std::span<const std::shared_ptr<FloatValue>> values, Track* track,
+                                    Project* project, Chain* chain);
     // The value's own modulators for the frame (0 without one).
     float lfoValue(Track* track, Project* project, Chain* chain);
     float sequencerValue(Project* project);
@@ -208,41 +239,41 @@ private:
     void syncRenderCombineLayers();
     void postRendererValue(float value);
 
-    std::optional<float> automationValue(Project* project);
+    // The fetches a loop over many values starts ahead of a value: its per-frame block, and
+    // later, once that has arrived, the per-frame blocks of its shaper and its LFO. Hints only,
+    // always inlined: as calls the compiler sees functions without effects and drops them.
+    [[gnu::always_inline]] void prefetchForFrame() const { __builtin_prefetch(&frameScale_); }
+    void prefetchModulatorsForFrame() const;
+
+    // Render-side writers of a copy together with its mirror in the per-frame block.
+    void setRenderScale(std::shared_ptr<MinMaxValue> scale);
+    void setRenderLFO(std::shared_ptr<LFOSlave> lfo);
+    void setRenderMap(const std::optional<ParameterSourceData>& map);
+
+    std::optional<float> automationValue(Project& project, TimelineAutomation& timeline);
     void noteControllerOverride(Project& project, TimelineAutomation& timeline);
     void expireOverride();
-    void recordAutomation(Project* project, float value);
+    void recordAutomation(TimelineAutomation& timeline, float value);
     float evaluateSource(Track* track, Project* project, Chain* chain);
     float smoothManualValue(float target, bool unmapped);
     float sourceValue(Track* track, Project* project, Chain* chain);
     void viewUpdate(float value);
     void automationViewUpdate(float value);
 
-    // Render side, read by every frame evaluation: kept together so that a frame touches few
-    // cache lines of a value.
-    bool isEvaluating_ = false;  // set during this value's own evaluation (see updateForFrame)
-    bool isBeingBuilt_ = false;  // set while decoding: render copies are then written directly
-    bool renderMapped_ = false;  // renderCache_.map is set
-    bool cachedAutomationOverridden_ = false;
-    bool pendingMidiOverride_ = false;
-    bool _renderTransferCurveEnabled = false;
-    TransferCurveMode _renderTransferCurveMode = TransferCurveMode::linear;
-    std::atomic<bool> alwaysDisplayValue_{false};
-    std::atomic<float> manualSmoothing_{0};
-    std::atomic<float> renderedValue_;
+    // Render side read only by some evaluations (smoothing, combine layers, curve, views,
+    // timeline, modulator callbacks); the per-frame block is at the top of the class.
     float smoothValue_;
     std::atomic<float> combineReadout_{0};
-    std::atomic<float> combineBaseReadout_{0};
+    TransferCurveMode _renderTransferCurveMode = TransferCurveMode::linear;
+    std::vector<CombineRenderLayer> _renderCombineLayers;
+    std::shared_ptr<BoolValue> _renderMappingEnabledInput;
     double lastUIUpdateTime_ = 0;
     std::shared_ptr<MinMaxValue> renderScale_;
     std::shared_ptr<LFOSlave> _renderLFO;
     std::shared_ptr<Sequencer> _renderSequencer;
     std::shared_ptr<LoopRecorder> _renderLoopRecorder;
-    std::shared_ptr<BoolValue> _renderMappingEnabledInput;
-    std::vector<CombineRenderLayer> _renderCombineLayers;
     std::shared_ptr<FloatValueRenderer> manValRender_;
     UUID id_ = UUID::random();
-    ParameterRenderCache<float> renderCache_;
     std::vector<TransferCurvePoint> _renderTransferCurvePoints;  // kept sorted by input
     std::shared_ptr<LaserLFO> _renderLaserLFO;
     std::atomic<uint64_t> overrideSetAtGeneration_{0};

@@ -18,14 +18,14 @@ std::shared_ptr<FloatValueSimple> FloatValueSimple::create(FloatValueType type, 
 
 FloatValueSimple::FloatValueSimple(Token, FloatValueType type, std::optional<Range> customRange, float input,
                                    float smoothRise, float smoothFall)
-    : defaultValue(input),
-      threadInputValue_(input),
+    : threadInputValue_(input),
       threadRangeMin_(customRange ? customRange->first : fixedRange(type).first),
       threadRangeMax_(customRange ? customRange->second : fixedRange(type).second),
       threadSmoothRise_(smoothRise),
       threadSmoothFall_(smoothFall),
       renderedValue_(input),
       smoothedValue_(input),
+      defaultValue(input),
       valueType_(type),
       customRange_(customRange),
       inputValue_(input),
@@ -56,12 +56,17 @@ float FloatValueSimple::threadRangedInput() const {
     return minimum + (threadRangeMax() - minimum) * threadInputValue();
 }
 
+void FloatValueSimple::threadRangedInputChanged() {
+    if (onThreadRangedInputChange) onThreadRangedInputChange(threadRangedInput());
+}
+
 void FloatValueSimple::setValueType(FloatValueType type) {
     installDefaultFormatter();
     Range newRange = customRange_ ? *customRange_ : fixedRange(type);
     postToRenderSide([newRange](FloatValueSimple& self) {
         self.threadRangeMin_.store(newRange.first, std::memory_order_relaxed);
         self.threadRangeMax_.store(newRange.second, std::memory_order_relaxed);
+        self.threadRangedInputChanged();
     });
     objectWillChange.emit();
     valueType_ = type;
@@ -72,13 +77,17 @@ void FloatValueSimple::setCustomRange(std::optional<Range> customRange) {
     postToRenderSide([newRange](FloatValueSimple& self) {
         self.threadRangeMin_.store(newRange.first, std::memory_order_relaxed);
         self.threadRangeMax_.store(newRange.second, std::memory_order_relaxed);
+        self.threadRangedInputChanged();
     });
     objectWillChange.emit();
     customRange_ = customRange;
 }
 
 void FloatValueSimple::setInputValue(float value) {
-    postToRenderSide([value](FloatValueSimple& self) { self.threadInputValue_.store(value, std::memory_order_relaxed); });
+    postToRenderSide([value](FloatValueSimple& self) {
+        self.threadInputValue_.store(value, std::memory_order_relaxed);
+        self.threadRangedInputChanged();
+    });
     objectWillChange.emit();
     inputValue_ = value;
     manValRender_.setValue(value);
@@ -110,6 +119,7 @@ void FloatValueSimple::setRangeValue(float x) {
     float normalized = current.second == current.first ? 0.0f : (x - current.first) / (current.second - current.first);
     postToRenderSide([normalized](FloatValueSimple& self) {
         self.threadInputValue_.store(normalized, std::memory_order_relaxed);
+        self.threadRangedInputChanged();
         if (!self.threadSmoothingActive()) {
             self.renderedValue_.store(normalized, std::memory_order_relaxed);
             self.smoothedValue_.store(normalized, std::memory_order_relaxed);
@@ -125,6 +135,7 @@ void FloatValueSimple::resetValue(float value) {
     renderedValue_.store(value, std::memory_order_relaxed);
     smoothedValue_.store(value, std::memory_order_relaxed);
     threadInputValue_.store(value, std::memory_order_relaxed);
+    threadRangedInputChanged();
     manValRender_.setValue(value);
 }
 

@@ -23,6 +23,19 @@ namespace quillora {
 class FloatValueSimple : public ObservableObject, public std::enable_shared_from_this<FloatValueSimple> {
     struct Token {};
 
+    // Render side first, in the first cache line after the bases: the thread copies and the
+    // smoothing state a render read touches.
+    alignas(64) std::atomic<float> threadInputValue_;
+    std::atomic<float> threadRangeMin_;
+    std::atomic<float> threadRangeMax_;
+    std::atomic<bool> threadSmoothingActive_{false};
+    std::atomic<float> threadSmoothRise_;
+    std::atomic<float> threadSmoothFall_;
+    std::atomic<float> renderedValue_;
+    std::atomic<float> smoothedValue_;
+    double lastUpdateTime_ = 0;
+    double lastUIUpdateTime_ = 0;
+
 public:
     using Range = std::pair<float, float>;  // (min, max)
     using Formatter = std::function<std::string(float normalized)>;
@@ -36,6 +49,10 @@ public:
     std::optional<float> defaultValue;
     // Text of a normalised value; the default formatter refers to the setting weakly.
     Formatter valueFormatter;
+    // Called with threadRangedInput whenever a render-side write changes the input or the range,
+    // on the thread of that write, so that an owner can keep its own copy of the ranged value.
+    // Set by the owner before anything else can reach the setting.
+    std::function<void(float rangedInput)> onThreadRangedInputChange;
 
     // Observable settings: main thread. Each setter posts the thread copy, then stores and
     // announces.
@@ -88,18 +105,7 @@ public:
 private:
     void installDefaultFormatter();
     void postToRenderSide(std::function<void(FloatValueSimple&)> write);
-
-    // Render side first: the thread copies and the smoothing state.
-    std::atomic<float> threadInputValue_;
-    std::atomic<float> threadRangeMin_;
-    std::atomic<float> threadRangeMax_;
-    std::atomic<bool> threadSmoothingActive_{false};
-    std::atomic<float> threadSmoothRise_;
-    std::atomic<float> threadSmoothFall_;
-    std::atomic<float> renderedValue_;
-    std::atomic<float> smoothedValue_;
-    double lastUpdateTime_ = 0;
-    double lastUIUpdateTime_ = 0;
+    void threadRangedInputChanged();
 
     // Interface side.
     FloatValueType valueType_;
