@@ -29,19 +29,32 @@ void appendBool(std::vector<ParameterIndexEntry>& list, const std::shared_ptr<Bo
 
 void appendSlots(std::vector<ParameterIndexEntry>& list, const Chain::EffectList& slots, const std::string& prefix) {
     for (const auto& slot : slots)
-        if (slot) appendEntries(list, VideoEffectIndexEntries::entries(*slot, prefix));
+        if (slot) VideoEffectIndexEntries::appendTo(list, *slot, prefix);
 }
 
 }  // namespace
 
 std::vector<ParameterIndexEntry> ChainIndexEntries::entries(const Chain& chain, const std::string& prefix) {
-    return entries(chain, objectsOf(chain), prefix);
+    std::vector<ParameterIndexEntry> list;
+    appendTo(list, chain, prefix);
+    return list;
 }
 
 std::vector<ParameterIndexEntry> ChainIndexEntries::entries(const Chain& chain, const Objects& objects,
                                                             const std::string& prefix) {
     std::vector<ParameterIndexEntry> list;
-    if (walkDepth >= maximumDepth) return list;
+    appendTo(list, chain, objects, prefix);
+    return list;
+}
+
+void ChainIndexEntries::appendTo(std::vector<ParameterIndexEntry>& list, const Chain& chain,
+                                 const std::string& prefix) {
+    appendTo(list, chain, objectsOf(chain), prefix);
+}
+
+void ChainIndexEntries::appendTo(std::vector<ParameterIndexEntry>& list, const Chain& chain, const Objects& objects,
+                                 const std::string& prefix) {
+    if (walkDepth >= maximumDepth) return;
     DepthGuard guard;
     const std::string& p = prefix;
     appendBool(list, chain.trigger, p + " \u2192 Trigger");
@@ -60,7 +73,6 @@ std::vector<ParameterIndexEntry> ChainIndexEntries::entries(const Chain& chain, 
     appendSlots(list, chain.preFeedback.get(), p + " Pre");
     appendSlots(list, chain.postFeedback.get(), p + " Post");
     appendEntries(list, objectEntries(objects, p));
-    return list;
 }
 
 ChainIndexEntries::Objects ChainIndexEntries::objectsOf(const Chain&) { return {}; }

@@ -50,6 +50,10 @@ public:
     static std::vector<ParameterIndexEntry> entries(const Chain& chain, const std::string& prefix);
     static std::vector<ParameterIndexEntry> entries(const Chain& chain, const Objects& objects,
                                                     const std::string& prefix);
+    // The same entries appended to a list being built: a walk fills one list, level by level.
+    static void appendTo(std::vector<ParameterIndexEntry>& list, const Chain& chain, const std::string& prefix);
+    static void appendTo(std::vector<ParameterIndexEntry>& list, const Chain& chain, const Objects& objects,
+                         const std::string& prefix);
     // The objects a chain holds as models; those it keeps as stored forms list nothing yet.
     static Objects objectsOf(const Chain& chain);
     static std::vector<ParameterIndexEntry> objectEntries(const Objects& objects, const std::string& prefix);

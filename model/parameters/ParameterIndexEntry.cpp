@@ -15,22 +15,25 @@
 namespace quillora {
 namespace {
 
-// The closures every kind of entry has, over the value's own mapping property.
+// The closures every kind of entry has, over the value's own mapping property. They capture
+// the bare object: the entry's valueObject owns it.
 template <class Value>
 ParameterIndexEntry commonEntry(const std::shared_ptr<Value>& value, std::string path) {
     ParameterIndexEntry entry;
-    entry.id = value->id();
+    Value* target = value.get();
+    entry.id = target->id();
     entry.path = std::move(path);
-    entry.clearIfSource = [value](ParameterSource source) {
-        if (value->map() && value->map()->source == source) value->setMap(std::nullopt);
+    entry.clearIfSource = [target](ParameterSource source) {
+        if (target->map() && target->map()->source == source) target->setMap(std::nullopt);
     };
-    entry.readMap = [value] { return value->map(); };
-    entry.setMap = [value](std::optional<ParameterSourceData> map) { value->setMap(std::move(map)); };
-    entry.reassignId = [value] { value->replaceId(UUID::random()); };
-    entry.readLocalSequencer = [value]() -> std::shared_ptr<Sequencer> {
-        if (value->map() && value->map()->source == ParameterSource::sequencer) return value->sequencer();
+    entry.readMap = [target] { return target->map(); };
+    entry.setMap = [target](std::optional<ParameterSourceData> map) { target->setMap(std::move(map)); };
+    entry.reassignId = [target] { target->replaceId(UUID::random()); };
+    entry.readLocalSequencer = [target]() -> std::shared_ptr<Sequencer> {
+        if (target->map() && target->map()->source == ParameterSource::sequencer) return target->sequencer();
         return nullptr;
     };
+    entry.valueObject = value;
     return entry;
 }
 
@@ -44,16 +47,17 @@ float stageTime(const FloatValueSimple& setting) {
 
 ParameterIndexEntry ParameterIndexEntry::initFloat(std::shared_ptr<FloatValue> value, std::string path) {
     ParameterIndexEntry entry = commonEntry(value, std::move(path));
-    entry.readManualValue = [value] { return value->inputValue(); };
-    entry.writeManualValue = [value](float number) { value->setInputValue(number); };
-    entry.readMappingEnabled = [value] {
-        if (const auto& input = value->mappingEnabledInput()) return input->cachedRenderValue();
-        if (value->map()) return value->map()->mappingEnabled;
+    FloatValue* target = value.get();
+    entry.readManualValue = [target] { return target->inputValue(); };
+    entry.writeManualValue = [target](float number) { target->setInputValue(number); };
+    entry.readMappingEnabled = [target] {
+        if (const auto& input = target->mappingEnabledInput()) return input->cachedRenderValue();
+        if (target->map()) return target->map()->mappingEnabled;
         return true;
     };
-    entry.stampADSRToSequencer = [value](const ADSREnvelope& envelope) { stampADSR(*value, envelope); };
-    entry.readSnapshotValue = [value] { return value->displayedValue(); };
-    entry.writeSnapshotValue = [value](float number) { value->setValue(number); };
+    entry.stampADSRToSequencer = [target](const ADSREnvelope& envelope) { stampADSR(*target, envelope); };
+    entry.readSnapshotValue = [target] { return target->displayedValue(); };
+    entry.writeSnapshotValue = [target](float number) { target->setValue(number); };
     entry.floatValue = std::move(value);
     return entry;
 }

@@ -21,8 +21,12 @@ class Sequencer;
 
 // One row of the parameter index: a parameter's id, a readable path and closures that read
 // and change its value object without the caller knowing the object's kind or owner. Built on
-// request on the main thread and never updated; every closure holds its value object strongly.
-// Float entries fill every closure; bool and select entries leave the float-only ones empty.
+// request on the main thread and never updated. Float entries fill every closure; bool and
+// select entries leave the float-only ones empty.
+//
+// The entry, and every copy of it, holds its value object strongly through `valueObject`; the
+// closures the factories make point at that object without owning it, so that a walk over tens
+// of thousands of parameters makes no allocation per closure. Call them through an entry.
 struct ParameterIndexEntry {
     // Joins the labels of a path: a blank, the rightwards arrow and a blank.
     static constexpr std::string_view separator = " \u2192 ";
@@ -41,6 +45,8 @@ struct ParameterIndexEntry {
     std::function<void()> reassignId;
     std::function<std::shared_ptr<Sequencer>()> readLocalSequencer;
     std::shared_ptr<FloatValue> floatValue;
+    // Keeps the value object that the closures act on alive for as long as the entry lives.
+    std::shared_ptr<const void> valueObject;
 
     static ParameterIndexEntry initFloat(std::shared_ptr<FloatValue> value, std::string path);
     static ParameterIndexEntry initBool(std::shared_ptr<BoolValue> value, std::string path);

@@ -14,6 +14,7 @@
 #include "model/modulation/MouseStateManager.h"
 #include "model/modulation/ManualModSources.h"
 #include "model/modulation/Sequencer.h"
+#include "model/modulation/TrackMacro.h"
 #include "model/parameters/MappingModulatorReaders.h"
 #include "model/project/Project.h"
 #include "model/sources/ArtNetValueTable.h"
@@ -77,6 +78,21 @@ float renderedAt(const std::vector<std::shared_ptr<Source>>& list, int64_t chann
     if (static_cast<uint64_t>(channel) >= list.size()) return fallback;
     const auto& entry = list[static_cast<size_t>(channel)];
     return entry ? entry->renderedValue() : fallback;
+}
+
+// Macros can be mapped to macros. A ring of them (a damaged file) would recurse without end,
+// so a frame stops reading macros this deep and takes the fallback instead.
+constexpr int maximumMacroDepth = 16;
+thread_local int macroDepth = 0;
+
+// A chain or track macro, first updated for this frame with no chain; its own per-frame cache
+// spares the work when several mappings read it.
+float renderedMacro(FloatValue& macro, Track* track, Project* project, float fallback) {
+    if (macroDepth >= maximumMacroDepth) return fallback;
+    ++macroDepth;
+    macro.updateForFrame(track, project, nullptr);
+    --macroDepth;
+    return macro.renderedValue();
 }
 
 }  // namespace
@@ -157,17 +173,13 @@ float ParameterSourceData::resolveFloatValue(Track* track, Project* project, Cha
             if (!project || !project->soundSignals) return 0;
             return project->soundSignals->mappingValue(channel);
 
-        // The macro is evaluated for this frame first; its own per-frame cache spares the work
-        // when several mappings read it.
         case ParameterSource::chainMacro: {
             if (!chain || !project) return fallback;
             const auto& macros = chain->cachedMacros();
             if (static_cast<uint64_t>(channel) >= macros.size() || !macros[static_cast<size_t>(channel)])
                 return fallback;
             const std::shared_ptr<FloatValue>& macro = macros[static_cast<size_t>(channel)]->value.get();
-            if (!macro) return fallback;
-            macro->updateForFrame(track, project, nullptr);
-            return macro->renderedValue();
+            return macro ? renderedMacro(*macro, track, project, fallback) : fallback;
         }
         case ParameterSource::global:
             if (!project) return fallback;
@@ -186,10 +198,16 @@ float ParameterSourceData::resolveFloatValue(Track* track, Project* project, Cha
             if (!project) return 0;
             return renderedAt(project->modSources().cachedGlobals, 0, 0.0f);
 
-        // The track's macros and feedback stage are not in the track model yet: these read as
-        // their channel being out of range.
-        case ParameterSource::feedback:
-        case ParameterSource::trackMacro: return fallback;
+        case ParameterSource::trackMacro: {
+            if (!track || !project) return fallback;
+            const auto& macros = track->cachedMacros();
+            if (static_cast<uint64_t>(channel) >= macros.size() || !macros[static_cast<size_t>(channel)])
+                return fallback;
+            const std::shared_ptr<FloatValue>& macro = macros[static_cast<size_t>(channel)]->value();
+            return macro ? renderedMacro(*macro, track, project, fallback) : fallback;
+        }
+        // The track model has no feedback stage yet: the kind reads as without a track.
+        case ParameterSource::feedback: return fallback;
 
         case ParameterSource::audioLow:
         case ParameterSource::audioHigh:
@@ -310,14 +328,13 @@ float ParameterSourceData::globalSequencerSourceValue(int64_t channel, Project* 
     if (!project || static_cast<uint64_t>(channel) > 7) return fallback;
     const auto& sequencers = project->modSources().cachedGlobalSequencers;
     if (static_cast<uint64_t>(channel) >= sequencers.size()) return fallback;
-    GlobalSequencer& global = *sequencers[static_cast<size_t>(channel)];
-    Sequencer& sequencer = *global.sequencer;
+    GlobalSequencer* global = sequencers[static_cast<size_t>(channel)].get();
+    if (!global || !global->sequencer) return fallback;
+    Sequencer& sequencer = *global->sequencer;
     float t = project->time().value(sequencer.timeWrapper().source);
     sequencer.updateInputs(project);
-    float value = sequencer.evaluate(t, project->renderFrame) * sequencer.amount()->renderedValue();
-    sequencer.setLastOutput(value);
-    if (global.renderedValue != value) global.renderedValue = value;
-    return value;
+    // Records the sequencer's last output and both rendered values of the global sequencer.
+    return global->update(t, project->renderFrame);
 }
 
 ParameterSourceData ParameterSourceData::decode(const Decoder& decoder) {

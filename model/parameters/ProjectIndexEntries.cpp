@@ -1,6 +1,8 @@
 #include "model/parameters/ProjectIndexEntries.h"
 
 #include "model/chain/Chain.h"
+#include "model/modulation/ManualModSources.h"
+#include "model/modulation/ModMacro.h"
 #include "model/modulation/ProjectParameterIndex.h"
 #include "model/parameters/IndexRows.h"
 #include "model/parameters/Parameter.h"
@@ -59,8 +61,8 @@ void noteSlot(std::unordered_set<UUID>& lanes, const VideoEffect& slot) {
 std::vector<ParameterIndexEntry> ProjectIndexEntries::entries(const Fields& project) {
     std::vector<ParameterIndexEntry> list;
     for (const auto& track : project.tracks)
-        if (track) appendEntries(list, TrackIndexEntries::entries(*track, ""));
-    if (project.masterTrack) appendEntries(list, TrackIndexEntries::entries(*project.masterTrack, ""));
+        if (track) TrackIndexEntries::appendTo(list, TrackIndexEntries::fieldsOf(*track), "");
+    if (project.masterTrack) TrackIndexEntries::appendTo(list, TrackIndexEntries::fieldsOf(*project.masterTrack), "");
     if (project.masterOutputValue)
         list.push_back(ParameterIndexEntry::initFloat(project.masterOutputValue, "Master Output"));
     if (project.globalTimeValue)
@@ -89,6 +91,9 @@ std::vector<ParameterIndexEntry> ProjectIndexEntries::entries(const Project& pro
 ProjectIndexEntries::Fields ProjectIndexEntries::fieldsOf(const Project& project) {
     Fields fields;
     fields.tracks = project.tracks.get();
+    // The walk only reads the sources; the project hands them out through a non-const accessor.
+    for (const auto& macro : const_cast<Project&>(project).modSources().globals())
+        if (macro) fields.globalMacroMidiValues.push_back(macro->midiValue());
     return fields;
 }
 

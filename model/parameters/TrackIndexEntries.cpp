@@ -1,6 +1,7 @@
 #include "model/parameters/TrackIndexEntries.h"
 
 #include "model/chain/Chain.h"
+#include "model/modulation/TrackMacro.h"
 #include "model/parameters/ChainIndexEntries.h"
 #include "model/parameters/IndexRows.h"
 #include "model/parameters/VideoEffectIndexEntries.h"
@@ -32,8 +33,14 @@ constexpr IndexRow<F> headRows[] = {
 }  // namespace
 
 std::vector<ParameterIndexEntry> TrackIndexEntries::entries(const Fields& track, const std::string& prefix) {
-    std::string t = prefix.empty() ? track.name : prefix + std::string(ParameterIndexEntry::separator) + track.name;
     std::vector<ParameterIndexEntry> list;
+    appendTo(list, track, prefix);
+    return list;
+}
+
+void TrackIndexEntries::appendTo(std::vector<ParameterIndexEntry>& list, const Fields& track,
+                                 const std::string& prefix) {
+    std::string t = prefix.empty() ? track.name : prefix + std::string(ParameterIndexEntry::separator) + track.name;
     appendRows<F>(list, track, headRows, t);
     for (const Macro& macro : track.macros)
         if (macro.value)
@@ -41,13 +48,11 @@ std::vector<ParameterIndexEntry> TrackIndexEntries::entries(const Fields& track,
                 macro.value, t + std::string(ParameterIndexEntry::separator) + macro.name));
     for (size_t i = 0; i < track.modules.size(); ++i)
         if (track.modules[i])
-            appendEntries(list,
-                          ChainIndexEntries::entries(*track.modules[i], numberedPath(t, " \u2192 Chain ", i + 1)));
+            ChainIndexEntries::appendTo(list, *track.modules[i], numberedPath(t, " \u2192 Chain ", i + 1));
     for (const auto& slot : track.lockedEffects)
-        if (slot) appendEntries(list, VideoEffectIndexEntries::entries(*slot, t + " \u2192 Master FX"));
+        if (slot) VideoEffectIndexEntries::appendTo(list, *slot, t + " \u2192 Master FX");
     for (const auto& slot : track.lockedPreEffects)
-        if (slot) appendEntries(list, VideoEffectIndexEntries::entries(*slot, t + " \u2192 Master Pre-FX"));
-    return list;
+        if (slot) VideoEffectIndexEntries::appendTo(list, *slot, t + " \u2192 Master Pre-FX");
 }
 
 std::vector<ParameterIndexEntry> TrackIndexEntries::entries(const Track& track, const std::string& prefix) {
@@ -58,6 +63,9 @@ TrackIndexEntries::Fields TrackIndexEntries::fieldsOf(const Track& track) {
     Fields fields;
     fields.name = track.name.get();
     fields.fader = track.fader();
+    fields.macros.reserve(track.macros().size());
+    for (const auto& macro : track.macros())
+        if (macro) fields.macros.push_back(Macro{macro->name.get(), macro->value()});
     fields.modules = track.modules();
     return fields;
 }

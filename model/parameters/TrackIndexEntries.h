@@ -39,6 +39,8 @@ public:
     // The track prefix is the name under the empty prefix, else prefix → name.
     static std::vector<ParameterIndexEntry> entries(const Fields& track, const std::string& prefix);
     static std::vector<ParameterIndexEntry> entries(const Track& track, const std::string& prefix);
+    // The same entries appended to a list being built: a walk fills one list, level by level.
+    static void appendTo(std::vector<ParameterIndexEntry>& list, const Fields& track, const std::string& prefix);
     // What the list reads of a track as it stands.
     static Fields fieldsOf(const Track& track);
 

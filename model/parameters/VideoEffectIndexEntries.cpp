@@ -31,10 +31,8 @@ void appendPlaylist(std::vector<ParameterIndexEntry>& list, const VideoEffectInd
         appendBool(list, playlist.sourceTriggers[i], slot, " \u2192 Source " + std::to_string(i + 1));
 }
 
-std::vector<ParameterIndexEntry> sceneEntries(const std::vector<std::shared_ptr<Parameter>>& parameters,
-                                              const std::string& slot) {
-    std::vector<ParameterIndexEntry> list;
-    list.reserve(parameters.size() + 2);
+void appendSceneEntries(std::vector<ParameterIndexEntry>& list,
+                        const std::vector<std::shared_ptr<Parameter>>& parameters, const std::string& slot) {
     for (const auto& parameter : parameters) {
         if (!parameter) continue;
         std::string path = slot + std::string(arrow) + parameter->name;
@@ -51,7 +49,6 @@ std::vector<ParameterIndexEntry> sceneEntries(const std::vector<std::shared_ptr<
             default: break;
         }
     }
-    return list;
 }
 
 std::vector<std::shared_ptr<Parameter>> sceneParametersOf(const ISFRenderWrapper& renderer, int depth) {
@@ -68,8 +65,15 @@ std::vector<std::shared_ptr<Parameter>> sceneParametersOf(const ISFRenderWrapper
 }  // namespace
 
 std::vector<ParameterIndexEntry> VideoEffectIndexEntries::slotEntries(const Slot& slot, const std::string& prefix) {
+    std::vector<ParameterIndexEntry> list;
+    appendTo(list, slot, prefix);
+    return list;
+}
+
+void VideoEffectIndexEntries::appendTo(std::vector<ParameterIndexEntry>& list, const Slot& slot,
+                                       const std::string& prefix) {
     std::string s = prefix.empty() ? slot.name : prefix + std::string(arrow) + slot.name;
-    std::vector<ParameterIndexEntry> list = sceneEntries(slot.sceneParameters, s);
+    appendSceneEntries(list, slot.sceneParameters, s);
     std::visit(
         [&](const auto& renderer) {
             using R = std::decay_t<decltype(renderer)>;
@@ -98,17 +102,21 @@ std::vector<ParameterIndexEntry> VideoEffectIndexEntries::slotEntries(const Slot
             } else if constexpr (std::is_same_v<R, SDFIndexEntries::Renderer>) {
                 appendEntries(list, SDFIndexEntries::rendererEntries(renderer, s));
             } else if constexpr (std::is_same_v<R, std::shared_ptr<Chain>>) {
-                if (renderer) appendEntries(list, ChainIndexEntries::entries(*renderer, s));
+                if (renderer) ChainIndexEntries::appendTo(list, *renderer, s);
             }
         },
         slot.renderer);
     appendFloat(list, slot.mixerDryWet, s, " \u2192 Dry/Wet");
     appendBool(list, slot.mixerBlackOut, s, " \u2192 Black Out");
-    return list;
 }
 
 std::vector<ParameterIndexEntry> VideoEffectIndexEntries::entries(const VideoEffect& slot, const std::string& prefix) {
     return slotEntries(slotFields(slot), prefix);
+}
+
+void VideoEffectIndexEntries::appendTo(std::vector<ParameterIndexEntry>& list, const VideoEffect& slot,
+                                       const std::string& prefix) {
+    appendTo(list, slotFields(slot), prefix);
 }
 
 VideoEffectIndexEntries::Slot VideoEffectIndexEntries::slotFields(const VideoEffect& slot) {

@@ -69,6 +69,9 @@ public:
     // " → Black Out" of the blend stage.
     static std::vector<ParameterIndexEntry> slotEntries(const Slot& slot, const std::string& prefix);
     static std::vector<ParameterIndexEntry> entries(const VideoEffect& slot, const std::string& prefix);
+    // The same entries appended to a list being built: a walk fills one list, level by level.
+    static void appendTo(std::vector<ParameterIndexEntry>& list, const Slot& slot, const std::string& prefix);
+    static void appendTo(std::vector<ParameterIndexEntry>& list, const VideoEffect& slot, const std::string& prefix);
     // What the list reads of a slot as it stands.
     static Slot slotFields(const VideoEffect& slot);
     // The parameters of the shader scene a renderer shows (a nested slot's scene for `effect`).

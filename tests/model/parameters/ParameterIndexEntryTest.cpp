@@ -96,6 +96,27 @@ TEST(ParameterIndexEntryTest, ReassignedIdsShowAtTheNextBuild) {
     EXPECT_TRUE(choice.reassignId);
 }
 
+// Holding an entry, or a copy of it, keeps its value object alive: the index outlives the
+// owners that were removed since it was built.
+TEST(ParameterIndexEntryTest, AnEntryKeepsItsValueObjectAlive) {
+    std::weak_ptr<SelectValue> gone;
+    ParameterIndexEntry copy;
+    {
+        auto value = SelectValue::create({"A", "B"}, 0);
+        gone = value;
+        ParameterIndexEntry entry = ParameterIndexEntry::initSelect(value, "A");
+        copy = entry;
+    }
+    ASSERT_FALSE(gone.expired());
+    copy.setMap(ParameterSourceData(ParameterSource::lfo, 0));
+    EXPECT_EQ(copy.readMap()->source, ParameterSource::lfo);
+    copy.clearIfSource(ParameterSource::lfo);
+    EXPECT_FALSE(copy.readMap());
+    copy = ParameterIndexEntry{};
+    testing::settle();
+    EXPECT_TRUE(gone.expired());
+}
+
 TEST(ParameterIndexEntryTest, LabelledEntriesPairAsFarAsBothListsGo) {
     std::vector<std::shared_ptr<FloatValue>> values = {FloatValue::create(0), FloatValue::create(0),
                                                        FloatValue::create(0)};

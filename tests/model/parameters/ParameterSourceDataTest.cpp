@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "model/global/RenderMutex.h"
@@ -9,10 +11,16 @@
 #include "model/parameters/MappingModulatorReaders.h"
 #include "model/chain/Chain.h"
 #include "model/modulation/GlobalLFO.h"
+#include "model/modulation/GlobalSequencer.h"
 #include "model/modulation/GlobalTime.h"
 #include "model/modulation/GlobalValue.h"
+#include "model/modulation/KeyboardMappingMode.h"
+#include "model/modulation/KeyboardStateManager.h"
 #include "model/modulation/ManualModSources.h"
 #include "model/modulation/ModMacro.h"
+#include "model/modulation/Sequencer.h"
+#include "model/modulation/SequencerStepValue.h"
+#include "model/modulation/TrackMacro.h"
 #include "model/values/ChainMacro.h"
 #include "model/values/FloatValue.h"
 #include "tests/model/support/RenderFrameDriver.h"
@@ -23,6 +31,7 @@
 #include "model/sources/AudioBandDetector.h"
 #include "model/sources/OSCValueTable.h"
 #include "model/sources/SoundSignalTable.h"
+#include "model/sources/TimelineAutomation.h"
 #include "model/sources/VisionValueTable.h"
 #include "model/sources/ZIDValueTable.h"
 #include "model/track/Track.h"
@@ -364,6 +373,115 @@ TEST(ParameterSourceDataTest, ProjectAndChainSourcesReadTheirRenderedValues) {
     EXPECT_FLOAT_EQ(resolve(ParameterSource::keyboard, 0), 0.0f);
     EXPECT_FLOAT_EQ(resolve(ParameterSource::mouse, 0), 0.5f);
     EXPECT_FLOAT_EQ(resolve(ParameterSource::mouse, 3), 0.5f);
+}
+
+TEST(ParameterSourceDataTest, TrackMacrosAreUpdatedForTheFrameThenRead) {
+    NoModulators readers;
+    auto project = Project::create();
+    auto track = Track::create();
+    track->setEnabledMacroCount(2);
+    track->macros()[1]->value()->setInputValue(0.3f);
+    testing::settle();
+    auto resolve = [&](int64_t channel, Track* onTrack, Project* inProject) {
+        return ParameterSourceData(ParameterSource::trackMacro, channel)
+            .resolveFloatValue(onTrack, inProject, nullptr, UUID(), 0, 0.9f, readers);
+    };
+    EXPECT_FLOAT_EQ(resolve(1, track.get(), project.get()), 0.3f);
+    EXPECT_FLOAT_EQ(track->macros()[1]->value()->renderedValue(), 0.3f);
+    EXPECT_FLOAT_EQ(resolve(2, track.get(), project.get()), 0.9f);
+    EXPECT_FLOAT_EQ(resolve(-1, track.get(), project.get()), 0.9f);
+    EXPECT_FLOAT_EQ(resolve(1, nullptr, project.get()), 0.9f);
+    EXPECT_FLOAT_EQ(resolve(1, track.get(), nullptr), 0.9f);
+}
+
+// A damaged file can map macros onto each other in a ring: the frame still ends.
+TEST(ParameterSourceDataTest, MacrosMappedInARingStillEvaluate) {
+    NoModulators readers;
+    auto project = Project::create();
+    auto track = Track::create();
+    track->setEnabledMacroCount(2);
+    track->macros()[0]->value()->setMap(ParameterSourceData(ParameterSource::trackMacro, 1));
+    track->macros()[1]->value()->setMap(ParameterSourceData(ParameterSource::trackMacro, 0));
+    auto chain = Chain::create();
+    auto macro = ChainMacro::create("Self");
+    macro->value.get()->setMap(ParameterSourceData(ParameterSource::chainMacro, 0));
+    chain->macros = Chain::MacroList{macro};
+    testing::settle();
+    float fromTrack = ParameterSourceData(ParameterSource::trackMacro, 0)
+                          .resolveFloatValue(track.get(), project.get(), nullptr, UUID(), 0, 0.9f, readers);
+    float fromChain = ParameterSourceData(ParameterSource::chainMacro, 0)
+                          .resolveFloatValue(nullptr, project.get(), chain.get(), UUID(), 0, 0.9f, readers);
+    EXPECT_TRUE(std::isfinite(fromTrack));
+    EXPECT_TRUE(std::isfinite(fromChain));
+}
+
+TEST(ParameterSourceDataTest, GlobalSequencersRecordWhatTheyYield) {
+    auto project = Project::create();
+    auto sequencer = Sequencer::create();
+    for (const auto& step : sequencer->stepValues()) step->setValue(0.75f);
+    auto global = std::make_shared<GlobalSequencer>("G", sequencer);
+    project->modSources().cachedGlobalSequencers = {global};
+    testing::settle();
+    float value = ParameterSourceData::globalSequencerSourceValue(0, project.get(), 0.9f);
+    EXPECT_FLOAT_EQ(value, sequencer->lastOutput());
+    EXPECT_FLOAT_EQ(value, global->_renderedValue);
+    EXPECT_FLOAT_EQ(value, global->renderedValue.load());
+    EXPECT_FLOAT_EQ(ParameterSourceData::globalSequencerSourceValue(1, project.get(), 0.9f), 0.9f);
+    EXPECT_FLOAT_EQ(ParameterSourceData::globalSequencerSourceValue(-1, project.get(), 0.9f), 0.9f);
+    EXPECT_FLOAT_EQ(ParameterSourceData::globalSequencerSourceValue(0, nullptr, 0.9f), 0.9f);
+}
+
+// What the timeline is asked for each kind; its curves and pulses are the timeline's own.
+struct RecordingTimeline final : TimelineAutomation {
+    bool hasPlayableLane(const UUID&) const override { return false; }
+    double laneValueAtPlayhead(const UUID&) const override { return 0; }
+    bool isFrameTouched(const UUID&) const override { return false; }
+    bool isRecording() const override { return false; }
+    uint64_t overrideGeneration() const override { return 0; }
+    std::optional<double> recordHead() const override { return std::nullopt; }
+    void recordParameterValue(const UUID&, double, double) override {}
+    float laneMappingValue(const UUID& laneId, float tempo) const override {
+        askedLane = laneId;
+        askedTempo = tempo;
+        return 0.4f;
+    }
+    bool isTransportPulseFrame(bool start) const override { return start; }
+    void noteParameterOverridden() override {}
+    mutable std::optional<UUID> askedLane;
+    mutable float askedTempo = 0;
+};
+
+TEST(ParameterSourceDataTest, TimelineKindsAskTheProjectTimeline) {
+    NoModulators readers;
+    auto project = Project::create();
+    UUID lane = UUID::random();
+    auto resolve = [&](const ParameterSourceData& mapping) {
+        return mapping.resolveFloatValue(nullptr, project.get(), nullptr, UUID(), 0, 0.9f, readers);
+    };
+    ParameterSourceData onLane(ParameterSource::timeline, 0, std::nullopt, lane);
+    EXPECT_FLOAT_EQ(resolve(onLane), 0.0f);  // no timeline yet
+    auto timeline = std::make_shared<RecordingTimeline>();
+    project->setTimeline(timeline);
+    project->time().tempo = 120;
+    testing::settle();
+    EXPECT_FLOAT_EQ(resolve(onLane), 0.4f);
+    EXPECT_EQ(timeline->askedLane, lane);
+    EXPECT_FLOAT_EQ(timeline->askedTempo, 120.0f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSourceData(ParameterSource::timeline, 0)), 0.0f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSourceData(ParameterSource::transport, 1)), 1.0f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSourceData(ParameterSource::transport, 0)), 0.0f);
+    EXPECT_FLOAT_EQ(resolve(ParameterSourceData(ParameterSource::transport, 7)), 0.0f);
+}
+
+TEST(ParameterSourceDataTest, KeyboardLevelsFollowModeAndInversion) {
+    KeyboardStateManager& keyboard = KeyboardStateManager::shared();
+    UUID toggled = UUID::random();
+    keyboard.registerParameter(toggled, "12_0", KeyboardMappingMode::toggle, true);
+    EXPECT_FLOAT_EQ(ParameterSourceData::keyboardSourceValue(toggled), 1.0f);
+    keyboard.setInvert(toggled, false);
+    EXPECT_FLOAT_EQ(ParameterSourceData::keyboardSourceValue(toggled), 0.0f);
+    EXPECT_FLOAT_EQ(ParameterSourceData::keyboardSourceValue(UUID::random()), 0.0f);
+    keyboard.unregisterParameter(toggled);
 }
 
 TEST(ParameterSourceDataTest, ChoicesHaveNoLoopReader) {

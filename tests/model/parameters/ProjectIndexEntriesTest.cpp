@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "model/chain/Chain.h"
+#include "model/modulation/ManualModSources.h"
+#include "model/modulation/ModMacro.h"
 #include "model/modulation/ProjectParameterIndex.h"
+#include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterIndexable.h"
 #include "model/project/Project.h"
 #include "model/track/Track.h"
@@ -54,13 +57,65 @@ TEST(ProjectIndexEntriesTest, TheWalkKeepsItsFixedOrder) {
     testing::settle();
 }
 
-TEST(ProjectIndexEntriesTest, AnEmptyProjectListsOnlyWhatItHas) {
+// The project model holds tracks and the global macros so far; the walk lists what it has.
+TEST(ProjectIndexEntriesTest, AProjectListsItsTracksThenItsGlobalMacros) {
     auto project = Project::create();
-    EXPECT_TRUE(ProjectIndexEntries::entries(*project).empty());
+    const auto& globals = project->modSources().globals();
+    std::vector<std::string> macros;
+    for (size_t i = 0; i < globals.size(); ++i) macros.push_back("Global Mod " + std::to_string(i + 1) + " MIDI");
+    EXPECT_EQ(pathsOf(ProjectIndexEntries::entries(*project)), macros);
+
     auto track = Track::create();
     track->name = std::string("A");
     project->tracks = std::vector<std::shared_ptr<Track>>{track};
-    EXPECT_EQ(pathsOf(ProjectIndexEntries::entries(*project)), (std::vector<std::string>{join({"A", "Fader"})}));
+    std::vector<ParameterIndexEntry> entries = ProjectIndexEntries::entries(*project);
+    ASSERT_FALSE(globals.empty());
+    ASSERT_EQ(entries.size(), 1 + globals.size());
+    EXPECT_EQ(entries.front().path, join({"A", "Fader"}));
+    EXPECT_EQ(entries[1].path, "Global Mod 1 MIDI");
+    EXPECT_EQ(entries[1].id, globals.front()->midiValue()->id());
+    testing::settle();
+}
+
+// path → parameter → path: every path of the walk leads through the index to the parameter
+// whose value object it names, and that parameter's entry gives the same path back.
+TEST(ProjectIndexEntriesTest, PathsLeadToTheirParametersAndBack) {
+    auto gain = testing::floatNamed("gain");
+    auto bypass = Parameter::makeBool("bypass", false);
+    auto mode = Parameter::makeSelect("mode", 1, {"A", "B", "C"});
+    auto chain = Chain::create();
+    chain->videoEffects = Chain::EffectList{
+        testing::slotWith(ISFRenderWrapper::Kind::isf, "Grade", {gain, bypass, mode, testing::floatNamed("lift")})};
+    auto track = Track::create();
+    track->name = std::string("Lights");
+    track->setModules({chain});
+    auto project = Project::create();
+    project->tracks = std::vector<std::shared_ptr<Track>>{track};
+    testing::settle();
+
+    std::vector<ParameterIndexEntry> walk = ProjectIndexEntries::entries(*project);
+    ProjectParameterIndex index = ProjectIndexEntries::buildIndex(*project);
+    ASSERT_EQ(index.entries.size(), walk.size());
+    for (const ParameterIndexEntry& entry : walk) {
+        const ParameterIndexEntry* found = index.find(entry.id);
+        ASSERT_TRUE(found) << entry.path;
+        EXPECT_EQ(found->path, entry.path);
+    }
+    auto byPath = [&](const std::string& path) -> const ParameterIndexEntry* {
+        for (const ParameterIndexEntry& entry : walk)
+            if (entry.path == path) return &entry;
+        return nullptr;
+    };
+    for (const auto& parameter : {gain, bypass, mode}) {
+        std::string path = join({"Lights", "Chain 1", "Grade", parameter->name});
+        const ParameterIndexEntry* entry = byPath(path);
+        ASSERT_TRUE(entry) << path;
+        EXPECT_TRUE(parameter->containsValueId(entry->id)) << path;
+        EXPECT_EQ(index.find(entry->id)->path, path);
+    }
+    // The entry works the parameter it names.
+    index.find(byPath(join({"Lights", "Chain 1", "Grade", "gain"}))->id)->writeManualValue(0.8f);
+    EXPECT_FLOAT_EQ(gain->value.get<FloatValue>()->inputValue(), 0.8f);
     testing::settle();
 }
 

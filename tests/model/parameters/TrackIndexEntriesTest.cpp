@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/chain/Chain.h"
+#include "model/modulation/TrackMacro.h"
 #include "model/track/Track.h"
 #include "tests/model/parameters/FakeIndexedRenderer.h"
 #include "tests/model/parameters/IndexFieldFill.h"
@@ -46,10 +47,16 @@ TEST(TrackIndexEntriesTest, ARealTrackListsWhatItHolds) {
     auto track = Track::create();
     track->name = std::string("Lights");
     track->setModules({Chain::create()});
-    auto paths = pathsOf(TrackIndexEntries::entries(*track, ""));
-    ASSERT_GE(paths.size(), 2u);
+    track->setEnabledMacroCount(2);
+    track->macros()[1]->name = std::string("Drive");
+    auto entries = TrackIndexEntries::entries(*track, "");
+    auto paths = pathsOf(entries);
+    ASSERT_GE(paths.size(), 4u);
     EXPECT_EQ(paths[0], join({"Lights", "Fader"}));
-    EXPECT_EQ(paths[1], join({"Lights", "Chain 1", "Trigger"}));
+    EXPECT_EQ(paths[1], join({"Lights", "Track Macro 1"}));
+    EXPECT_EQ(paths[2], join({"Lights", "Drive"}));
+    EXPECT_EQ(entries[2].id, track->macros()[1]->value()->id());
+    EXPECT_EQ(paths[3], join({"Lights", "Chain 1", "Trigger"}));
     testing::settle();
 }
 
