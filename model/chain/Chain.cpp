@@ -12,6 +12,8 @@
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/LegacyWorldSeed.h"
+#include "model/global/AnalyticsEvent.h"
+#include "model/global/AnalyticsManager.h"
 #include "model/global/RenderMutex.h"
 #include "model/modulation/GlobalTime.h"
 #include "model/parameters/ChainIndexEntries.h"
@@ -368,6 +370,8 @@ void Chain::insertEffectNow(const std::shared_ptr<Chain>& chain, std::shared_ptr
     if (wasEmpty) {
         chain->name = slot->name();
         if (track && track->hasDefaultName()) track->name = shortEffectName(slot->name());
+        AnalyticsManager::shared().track(
+            AnalyticsEvent::effectAdded(slot->name(), slot->renderType == EffectType::effect ? "effect" : "layer"));
     }
 }
 
@@ -405,6 +409,8 @@ void Chain::insertFeedbackEffect(RenderList list, std::shared_ptr<VideoEffect> s
     }
     insertIntoFeedbackList(list, slot, at);
     slot->start();
+    AnalyticsManager::shared().track(
+        AnalyticsEvent::effectAdded(slot->name(), list == RenderList::preFeedback ? "pre-feedback" : "post-feedback"));
 }
 
 void Chain::insertIntoFeedbackList(RenderList list, std::shared_ptr<VideoEffect> slot, size_t index) {
@@ -589,7 +595,7 @@ void Chain::applyState(const Chain& source) {
     isExpanded = source.isExpanded.get();
     isEnabled = source.isEnabled.get();
     isFolded = source.isFolded.get();
-    trackId = source.trackId;
+    // trackId is kept: it names the track that holds this chain, and a saved state has none.
     sourcePresetId = source.sourcePresetId;
     macros = source.macros.get();
     enabledMacroCount = source.enabledMacroCount.get();
@@ -629,6 +635,27 @@ std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>> Chain::removalOrder
     std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>> entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     return entries;
+}
+
+// MARK: snapshot keys
+
+void Chain::remapSnapshotKeys(const Chain& original, Chain& copy) {
+    std::vector<ParameterIndexEntry> before = ChainIndexEntries::entries(original, "");
+    std::vector<ParameterIndexEntry> after = ChainIndexEntries::entries(copy, "");
+    if (before.size() != after.size()) {
+        logLine("[SNAP3D-DEBUG-REMAP] walk mismatch original=" + std::to_string(before.size()) +
+                " clone=" + std::to_string(after.size()) + ", snapshot keys left on the original's parameters");
+        return;
+    }
+    std::map<std::string, std::string> table;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i].id != after[i].id) table[before[i].id.uuidString()] = after[i].id.uuidString();
+    copy.applySnapshotKeyRemap(table);
+}
+
+void Chain::applySnapshotKeyRemap(const std::map<std::string, std::string>& table) {
+    if (table.empty()) return;
+    if (const auto& manager = stateSnapshotManager.get()) manager->remapSnapshotKeys(table);
 }
 
 // MARK: macros
@@ -782,6 +809,7 @@ std::shared_ptr<Chain> Chain::deepCopy() const {
         return nullptr;
     }
     copy->regenerateIDs();
+    remapSnapshotKeys(*this, *copy);
     return copy;
 }
 

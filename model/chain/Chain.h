@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -189,6 +190,12 @@ public:
     void encode(Encoder& encoder) const;
     // An encode-and-decode copy with fresh identifiers; none when either step fails.
     std::shared_ptr<Chain> deepCopy() const;
+    // Moves the copy's snapshot keys from the original's parameter identifiers to the copy's,
+    // walking both chains' index entries side by side; when the walks differ in length nothing
+    // is moved and a line says so.
+    static void remapSnapshotKeys(const Chain& original, Chain& copy);
+    // Rewrites the snapshot keys named in the table (old identifier text to new).
+    void applySnapshotKeyRemap(const std::map<std::string, std::string>& table);
     // The drag representation: the stored form as JSON text, and the id as text for export.
     std::optional<std::string> dragRepresentation() const;
     static std::shared_ptr<Chain> fromDragRepresentation(std::string_view text);

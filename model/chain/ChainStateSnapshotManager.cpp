@@ -129,6 +129,36 @@ void ChainStateSnapshotManager::recallSnapshot(size_t index, Chain&) {
     activeSnapshotIndex = static_cast<int64_t>(index);
 }
 
+void ChainStateSnapshotManager::remapSnapshotKeys(const std::map<std::string, std::string>& table) {
+    if (table.empty()) return;
+    auto remap = [&table](nlohmann::json& states, bool prefixed) {
+        if (!states.is_object()) return;
+        nlohmann::json rebuilt = nlohmann::json::object();
+        for (auto& [key, value] : states.items()) {
+            std::string renamed = key;
+            if (!prefixed) {
+                if (auto found = table.find(key); found != table.end()) renamed = found->second;
+            } else if (size_t dot = key.find('.'); dot != std::string::npos) {
+                if (auto found = table.find(key.substr(0, dot)); found != table.end())
+                    renamed = found->second + key.substr(dot);
+            }
+            if (!rebuilt.contains(renamed)) rebuilt[renamed] = value;
+        }
+        states = std::move(rebuilt);
+    };
+    std::vector<Slot> remapped = slots_;
+    for (Slot& slot : remapped) {
+        if (!slot || !slot->isObject()) continue;
+        nlohmann::json snapshot = slot->json();
+        // Parameter keys are whole identifiers; switch and choice keys carry a suffix.
+        if (auto found = snapshot.find("parameterStates"); found != snapshot.end()) remap(*found, false);
+        if (auto found = snapshot.find("toggleStates"); found != snapshot.end()) remap(*found, true);
+        if (auto found = snapshot.find("choiceStates"); found != snapshot.end()) remap(*found, true);
+        slot = OpaqueStoredForm(snapshot);
+    }
+    setSlots(std::move(remapped));
+}
+
 std::shared_ptr<ChainStateSnapshotManager> ChainStateSnapshotManager::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
     auto manager = create();

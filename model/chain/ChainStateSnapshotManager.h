@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,11 @@ public:
     void recallFirstSnapshot();
     // Main thread: makes the slot the active one when it holds a snapshot.
     void recallSnapshot(size_t index, Chain& chain);
+
+    // Rewrites the keys of every stored snapshot through the table (old identifier text to new):
+    // a parameter key when it is a key of the table, a switch or choice key when the text before
+    // its first full stop is. Two keys that meet keep the first value. The render side follows.
+    void remapSnapshotKeys(const std::map<std::string, std::string>& table);
 
     void autoPlayNext() override { nextSnapshot(); }
     void autoPlayReset() override { recallFirstSnapshot(); }

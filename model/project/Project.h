@@ -1,26 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/modulation/ProjectParameterIndex.h"
+#include "platform/coding/CodingFwd.h"
 #include "platform/observe/ObservableObject.h"
 #include "platform/observe/Published.h"
+#include "platform/observe/Subscription.h"
 
 namespace quillora {
 
+class AppState;
 class AudioAnalysisTable;
+class Chain;
 class GlobalTime;
 class ManualModSources;
 class MIDIParameterMappings;
 class SoundSignalTable;
 class TimelineAutomation;
 class Track;
+class UUID;
+struct PreviewedEffect;
 
 // The open project document. So far it carries what parameter values read of it during a
-// frame: the frame counter, the time base, the timeline, the MIDI assignments and the
-// modulation sources.
+// frame (the frame counter, the time base, the timeline, the MIDI assignments and the
+// modulation sources) and what texture inputs name: tracks, offscreen chains, the window
+// state and the labels of tapped outputs.
 class Project : public ObservableObject, public std::enable_shared_from_this<Project> {
     struct Token {};
 
@@ -31,6 +41,9 @@ public:
 
     // Advanced once per compositor frame on the render thread.
     uint64_t renderFrame = 0;
+    // The HDR output switch; setting a different value copies it to cachedHDREnabled through
+    // the render-side write rule.
+    Published<bool> hdrEnabled{false, this};
     // Render-side copy of the HDR output switch.
     bool cachedHDREnabled = false;
 
@@ -43,7 +56,67 @@ public:
     const std::shared_ptr<TimelineAutomation>& timelineReference() const { return timeline_; }
     void setTimeline(std::shared_ptr<TimelineAutomation> timeline);
 
+    // Replaces the modulation sources (a project read from its file); the render side follows
+    // through the render-side write rule.
+    void setModSources(std::shared_ptr<ManualModSources> sources);
+    // The project's stored form keeps its modulation sources under "mod_sources": a missing key
+    // gives a new container, and a value that cannot be read fails the project's reading.
+    static std::shared_ptr<ManualModSources> decodeModSources(const KeyedDecodingContainer& container);
+    void encodeModSources(KeyedEncodingContainer& container) const;
+
+    // What the timeline's clock step makes of the frame's beat: the beat to use and whether the
+    // transport restarted. Without a step the beat passes unchanged.
+    struct BeatStep {
+        double beat = 0;
+        bool restarted = false;
+    };
+    using TimelineBeatStep = std::function<BeatStep(double beat)>;
+    // Installed by the timeline when it attaches; reaches the render side through the write rule.
+    void setTimelineBeatStep(TimelineBeatStep step);
+
+    // Render side: the speed factor of the beat advance (1 is normal speed) and the state of
+    // the speed scaling (no previous frame while lastRawBeatTime is not a number).
+    float renderTempoSpeed = 1;
+    double scaledBeatTime = 0;
+    double lastRawBeatTime = std::numeric_limits<double>::quiet_NaN();
+
+    // Render thread, once per frame after the tempo and beat are read and before the tracks
+    // render: scales the beat when the speed is not 1, passes it through the timeline's clock
+    // step (a restart clears the time base's phases), then advances the time base with the
+    // scaled tempo and the levels of the first two audio detectors.
+    void advanceTimeBase(double rawBeat, float tempo);
+    // The beat after the speed scaling: it grows by the raw step × renderTempoSpeed while that
+    // step lies strictly between −0.5 and 4 beats, and jumps to the raw beat otherwise.
+    double scaleBeat(double rawBeat);
+    // Render thread, once per tick before the tracks render: the global macros, then the global
+    // LFOs, then the global values, so that every mapping of the frame reads current values.
+    void updateGlobalModulations();
+    // Main thread, after tracks or mappings change: refreshes each track's usage flags, stores
+    // their flag-wise OR in the modulation sources, then announces a change of the project.
+    void refreshActiveMods();
+
     Published<std::vector<std::shared_ptr<Track>>> tracks{{}, this};
+
+    // The offscreen chains that effect slots embed as a renderer. Setting the list copies it to
+    // the render side through the render-side write rule.
+    Published<std::vector<std::shared_ptr<Chain>>> embeddedChains{{}, this};
+    // Render side: the embedded chains in the same order, and the one with this id (or none).
+    const std::vector<std::shared_ptr<Chain>>& cachedEmbeddedChains() const { return cachedEmbeddedChains_; }
+    Chain* cachedEmbeddedChain(const UUID& chainId) const;
+
+    // The state of the project's window, held weakly; none while no window is attached. Main
+    // thread; the render side reads its own copy.
+    const std::weak_ptr<AppState>& appState() const { return appState_; }
+    void setAppState(std::weak_ptr<AppState> appState);
+
+    // Main thread: where a tapped output sits, as "track › chain › effect" (an embedded chain's
+    // slot without the track); "Effect (missing)" or "Chain (missing)" when nothing has the id.
+    std::string effectOutputLabel(const UUID& effectId) const;
+    std::string chainOutputLabel(const UUID& chainId) const;
+
+    // Render side: the effect the window previews inside this chain; none without a project or
+    // window state, when nothing is previewed or the preview targets something else.
+    static std::shared_ptr<const PreviewedEffect> previewedEffectForChain(const Project* project, const Chain& chain);
 
     // What mapped values read of the audio analysis (held weakly: the engine owns it) and of
     // the sound design's signals; set before frames run.
@@ -56,10 +129,18 @@ public:
     void refreshParameterIndex();
 
 private:
+    void mirrorRenderCopies();
+
     std::shared_ptr<GlobalTime> time_;
     std::shared_ptr<MIDIParameterMappings> midiManager_;
     std::shared_ptr<ManualModSources> modSources_;
     std::shared_ptr<TimelineAutomation> timeline_;
+    TimelineBeatStep timelineBeatStep_;
+    std::vector<std::shared_ptr<Chain>> cachedEmbeddedChains_;
+    std::weak_ptr<AppState> appState_;
+    std::weak_ptr<AppState> cachedAppState_;
+    Subscription embeddedChainsSubscription_;
+    Subscription hdrEnabledSubscription_;
 };
 
 }  // namespace quillora

@@ -72,6 +72,8 @@ void OpaqueStoredForm::rewriteReferences(const std::map<UUID, UUID>& replacement
     rewrite(mutableJSON(), texts);
 }
 
+void OpaqueStoredForm::edit(const std::function<void(nlohmann::json&)>& change) { change(mutableJSON()); }
+
 nlohmann::json& OpaqueStoredForm::mutableJSON() {
     // Copies share the stored value until one of them changes it.
     auto copy = std::make_shared<nlohmann::json>(*value_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,8 +16,8 @@ namespace quillora {
 
 // The stored form of a part whose model is not loaded in this build (a renderer kind, a 3-D
 // object, a generator): kept as read and written back unchanged, so that a project passes
-// through without losing what it holds. Only identifiers are ever touched, by the copies that
-// need fresh ones.
+// through without losing what it holds. Only identifiers are touched, by the copies that need
+// fresh ones, and plain stored switches, by snapshot recall.
 class OpaqueStoredForm {
 public:
     // An empty object.
@@ -37,6 +38,9 @@ public:
     void refreshIdentifiers(std::map<UUID, UUID>& replacements);
     // Every string anywhere that is the text of an identifier of the map becomes the new text.
     void rewriteReferences(const std::map<UUID, UUID>& replacements);
+
+    // Changes the stored value in place; copies made before keep theirs.
+    void edit(const std::function<void(nlohmann::json&)>& change);
 
     static OpaqueStoredForm decode(const Decoder& decoder);
     void encode(Encoder& encoder) const;

@@ -7,8 +7,10 @@
 #include "model/chain/AutoPlayer.h"
 #include "model/chain/Chain.h"
 #include "model/global/RenderMutex.h"
+#include "model/modulation/GlobalTime.h"
 #include "model/modulation/TrackMacro.h"
 #include "model/parameters/MappableParameter.h"
+#include "model/project/Project.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValue.h"
@@ -62,6 +64,30 @@ bool& Track::Mods::global(size_t index) {
         case 5: return global6;
         case 6: return global7;
         default: return global8;
+    }
+}
+
+void Track::GlobalSequencers::formUnion(const GlobalSequencers& other) {
+    seq1 = seq1 || other.seq1;
+    seq2 = seq2 || other.seq2;
+    seq3 = seq3 || other.seq3;
+    seq4 = seq4 || other.seq4;
+    seq5 = seq5 || other.seq5;
+    seq6 = seq6 || other.seq6;
+    seq7 = seq7 || other.seq7;
+    seq8 = seq8 || other.seq8;
+}
+
+bool& Track::GlobalSequencers::sequencer(size_t index) {
+    switch (index) {
+        case 0: return seq1;
+        case 1: return seq2;
+        case 2: return seq3;
+        case 3: return seq4;
+        case 4: return seq5;
+        case 5: return seq6;
+        case 6: return seq7;
+        default: return seq8;
     }
 }
 
@@ -147,6 +173,11 @@ std::vector<Chain*> Track::updateChainTriggers(Project* project) {
     return changed;
 }
 
+void Track::updateAutoPlay(Project* project) {
+    trackAutoPlay_->updateFader(*this);
+    if (project && trackAutoPlay_->isTimeActive()) trackAutoPlay_->updateStep(project->time().continousTime);
+}
+
 Track::Mods Track::modsForEffects(const std::vector<std::shared_ptr<VideoEffect>>& effects) {
     Mods mods;
     for (const auto& slot : effects) {
@@ -161,6 +192,33 @@ Track::Mods Track::modsForEffects(const std::vector<std::shared_ptr<VideoEffect>
         }
     }
     return mods;
+}
+
+Track::GlobalSequencers Track::sequencersForEffects(const std::vector<std::shared_ptr<VideoEffect>>& effects) {
+    GlobalSequencers sequencers;
+    for (const auto& slot : effects) {
+        if (!slot) continue;
+        for (const auto& parameter : slot->mappableParameters()) {
+            const std::optional<ParameterSourceData>& map = parameter->map();
+            if (map && map->source == ParameterSource::globalSequencer && map->channel >= 0 && map->channel <= 7)
+                sequencers.sequencer(static_cast<size_t>(map->channel)) = true;
+        }
+    }
+    return sequencers;
+}
+
+void Track::refreshActiveMods() {
+    Mods mods;
+    GlobalSequencers sequencers;
+    for (const auto& chain : modules_) {
+        if (!chain) continue;
+        mods.formUnion(chain->effectUsageFlags());
+        sequencers.formUnion(sequencersForEffects(chain->videoEffects.get()));
+        sequencers.formUnion(sequencersForEffects(chain->postFeedback.get()));
+    }
+    objectWillChange.emit();
+    activeMods_ = mods;
+    activeGlobalSequencers_ = sequencers;
 }
 
 void Track::autoPlayNext() {

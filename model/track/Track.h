@@ -56,6 +56,11 @@ public:
         bool seq6 = false;
         bool seq7 = false;
         bool seq8 = false;
+
+        // Field-wise OR.
+        void formUnion(const GlobalSequencers& other);
+        // seq1 … seq8 by index 0 … 7.
+        bool& sequencer(size_t index);
         friend bool operator==(const GlobalSequencers&, const GlobalSequencers&) = default;
     };
 
@@ -100,9 +105,21 @@ public:
     // Render thread, once per frame: evaluates each chain's trigger and reports the chains
     // whose trigger value changed since the last frame.
     std::vector<Chain*> updateChainTriggers(Project* project);
+    // Render thread, once per frame: the auto-player's fader check, then, while a time-based
+    // mode is in force, its step by the project's continuous time.
+    void updateAutoPlay(Project* project);
 
     // The global channels that mappings of the slots' values use.
     static Mods modsForEffects(const std::vector<std::shared_ptr<VideoEffect>>& effects);
+    // The first eight global sequencers that mappings of the slots' values use.
+    static GlobalSequencers sequencersForEffects(const std::vector<std::shared_ptr<VideoEffect>>& effects);
+
+    // Which global macros, feedback and global sequencers the mappings of the track's chains
+    // use (main and post-feedback lists; feedback from the chains' switches). Main thread;
+    // refreshed by the project's refresh of active modulations, never stored.
+    const Mods& activeMods() const { return activeMods_; }
+    const GlobalSequencers& activeGlobalSequencers() const { return activeGlobalSequencers_; }
+    void refreshActiveMods();
 
     // Next chain, wrapping after the last. Main thread.
     void autoPlayNext() override;
@@ -119,6 +136,8 @@ private:
     std::vector<std::shared_ptr<TrackMacro>> macros_;
     std::vector<std::shared_ptr<TrackMacro>> cachedMacros_;
     int64_t enabledMacroCount_ = 0;
+    Mods activeMods_;
+    GlobalSequencers activeGlobalSequencers_;
 };
 
 }  // namespace quillora

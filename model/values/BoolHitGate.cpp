@@ -11,7 +11,8 @@ bool BoolHitGate::isOpen() const { return (chance >= 1 || std::isnan(chance)) &&
 
 bool BoolHitGate::passes(int64_t hitNumber, uint64_t seed, int64_t every, int64_t offset, float chance) {
     if (every >= 2 && hitNumber % every != offset % every) return false;
-    if (chance >= 1 || std::isnan(chance)) return true;
+    // Only the open test lets a chance that is not a number through; a draw never passes one.
+    if (chance >= 1) return true;
     float u = SplitMix64::unitFloat(seed, static_cast<uint64_t>(hitNumber) + 1);
     return chance > u;
 }

@@ -18,7 +18,7 @@ struct BoolHitGate {
     bool isOpen() const;
 
     // Whether hit number n passes, for a seed taken from the switch's identifier. The same seed
-    // and number always give the same answer.
+    // and number always give the same answer. A chance that is not a number passes no draw.
     static bool passes(int64_t hitNumber, uint64_t seed, int64_t every, int64_t offset, float chance);
 
     // Keys "chance", "every", "offset", all required.

@@ -15,8 +15,6 @@
 namespace quillora {
 namespace {
 
-constexpr const char* locationSeparator = " \u203A ";
-
 std::optional<std::string> trackName(Project* project, const UUID& trackId) {
     if (!project) return std::nullopt;
     for (const auto& track : project->tracks.get())
@@ -24,22 +22,11 @@ std::optional<std::string> trackName(Project* project, const UUID& trackId) {
     return std::nullopt;
 }
 
-// The project does not hold embedded (offscreen) chains or effect slots yet: until it does,
-// no embedded chain or effect output can be found, and a chain output is found only among the
-// tracks' chains.
-std::optional<std::string> embeddedChainName(Project*, const UUID&) { return std::nullopt; }
-
-std::string effectOutputLabel(Project*, const UUID&) { return "Effect (missing)"; }
-
-std::string chainOutputLabel(Project* project, const UUID& chainId) {
-    if (project) {
-        for (const auto& track : project->tracks.get()) {
-            if (!track) continue;
-            for (const auto& chain : track->modules())
-                if (chain && chain->id == chainId) return track->name.get() + locationSeparator + chain->name.get();
-        }
-    }
-    return "Chain (missing)";
+std::optional<std::string> embeddedChainName(Project* project, const UUID& chainId) {
+    if (!project) return std::nullopt;
+    for (const auto& chain : project->embeddedChains.get())
+        if (chain && chain->id == chainId) return chain->name.get();
+    return std::nullopt;
 }
 
 std::string cameraDepthLabel(const std::string& deviceIdentifier) {
@@ -93,8 +80,10 @@ std::string TextureValue::displayName(Project* project) const {
             return name ? "Offscreen: " + *name : "Offscreen (missing)";
         }
         case TextureSource::Kind::cameraDepth: return cameraDepthLabel(source.deviceIdentifier());
-        case TextureSource::Kind::effectOutput: return effectOutputLabel(project, source.id());
-        case TextureSource::Kind::chainOutput: return chainOutputLabel(project, source.id());
+        case TextureSource::Kind::effectOutput:
+            return project ? project->effectOutputLabel(source.id()) : "Effect (missing)";
+        case TextureSource::Kind::chainOutput:
+            return project ? project->chainOutputLabel(source.id()) : "Chain (missing)";
         case TextureSource::Kind::inputTexture: return "Input Texture";
         case TextureSource::Kind::projectionOutput: return "Projection Output";
         case TextureSource::Kind::projectionQuadMask: return "Projection Quad Mask";

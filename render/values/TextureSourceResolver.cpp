@@ -2,8 +2,9 @@
 
 #include <mutex>
 
-#include "model/appstate/AppState.h"
+#include "model/appstate/PreviewedEffect.h"
 #include "model/global/RenderMutex.h"
+#include "model/project/Project.h"
 #include "model/values/TextureSource.h"
 #include "model/values/TextureTapRegistry.h"
 #include "render/textures/QuilloraTextureManager.h"
@@ -66,13 +67,13 @@ TextureSourceResolver::Image TextureSourceResolver::resolveEmbeddedChain(const T
                                                                          const Image& input, Project* project) {
     EmbeddedChainHost* host = embeddedChainHost_.get();
     if (!project || !host) return input;
-    Chain* chain = host->embeddedChain(*project, source.id());
+    Chain* chain = project->cachedEmbeddedChain(source.id());
     if (!chain) return input;
     // Several inputs sampling the same chain with the same input share one render per frame.
     if (Image rendered = registry_.embeddedChainRender(source.id(), input.get())) return rendered;
     host->updateParameters(*chain, *project);
-    const PreviewedEffect* previewed = AppState::previewedEffectForChain(host->appState(*project), source.id());
-    Image rendered = host->render(*chain, *project, input, previewed);
+    std::shared_ptr<const PreviewedEffect> previewed = Project::previewedEffectForChain(project, *chain);
+    Image rendered = host->render(*chain, *project, input, previewed.get());
     if (!rendered) return nullptr;
     registry_.setEmbeddedChainRender(source.id(), input.get(), rendered);
     return rendered;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -13,9 +14,15 @@
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/LegacyWorldSeed.h"
+#include "model/global/AnalyticsClient.h"
+#include "model/global/AnalyticsManager.h"
+#include "model/parameters/ChainIndexEntries.h"
+#include "model/parameters/ParameterIndexEntry.h"
 #include "model/parameters/ParameterSourceData.h"
 #include "model/project/Project.h"
+#include "model/track/OpaqueStoredForm.h"
 #include "model/track/RendererPayloadRegistry.h"
+#include "model/track/Track.h"
 #include "model/modulation/GlobalTime.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
@@ -609,6 +616,47 @@ TEST(ChainTest, FeedbackInsertionClampsAndUndoes) {
     testing::settle();
 }
 
+class RecordingAnalytics : public AnalyticsClient {
+public:
+    void track(const std::string& name, const AnalyticsProperties& properties) override {
+        std::lock_guard lock(mutex);
+        events.emplace_back(name, properties);
+    }
+    // (effect name, type) of every effect-added event so far.
+    std::vector<std::pair<std::string, std::string>> added() {
+        AnalyticsManager::shared().flush();
+        std::lock_guard lock(mutex);
+        std::vector<std::pair<std::string, std::string>> result;
+        for (const auto& [name, properties] : events)
+            if (name == "Effect Added")
+                result.emplace_back(std::get<std::string>(properties.at("effect_name")),
+                                    std::get<std::string>(properties.at("effect_type")));
+        return result;
+    }
+    std::mutex mutex;
+    std::vector<std::pair<std::string, AnalyticsProperties>> events;
+};
+
+TEST(ChainTest, AddedEffectsAreReportedWithTheirPlacement) {
+    auto analytics = std::make_shared<RecordingAnalytics>();
+    AnalyticsManager::shared().setClient(analytics);
+    auto chain = Chain::create();
+    chain->insertEffect(namedSlot("Glow", EffectType::effect), 0, true, nullptr);
+    MainQueue::drain();
+    chain->insertEffect(namedSlot("Later"), 0, true, nullptr);  // the chain is no longer empty
+    MainQueue::drain();
+    chain->insertPreFeedbackEffect(namedSlot("Pre"), 0, true, nullptr);
+    chain->insertPostFeedbackEffect(namedSlot("Post"), 0, true, nullptr);
+    auto layerChain = Chain::create();
+    layerChain->insertEffect(namedSlot("Clip", EffectType::layer), 0, false, nullptr);
+    MainQueue::drain();
+    using Added = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(analytics->added(), (Added{{"Glow", "effect"}, {"Pre", "pre-feedback"}, {"Post", "post-feedback"},
+                                         {"Clip", "layer"}}));
+    AnalyticsManager::shared().setClient(nullptr);
+    testing::settle();
+}
+
 TEST(ChainTest, RemovingAFeedbackSlotPutsItBackOnUndo) {
     UndoManager undo;
     auto chain = Chain::create();
@@ -766,6 +814,98 @@ TEST(ChainTest, RemovalOrderIsHighestIndexFirst) {
     EXPECT_EQ(order[0].second, b);
     EXPECT_EQ(order[1].second, c);
     EXPECT_EQ(order[2].second, a);
+}
+
+
+TEST(ChainTest, ResettingAChainInATrackKeepsItsTrackId) {
+    auto track = Track::create();
+    auto chain = Chain::createWithEffects({namedSlot("Saved")});
+    track->setModules({chain});
+    // A saved state never carries the track id: it is not part of the stored form.
+    chain->savedState = encodeToBytes(*chain);
+    ASSERT_FALSE(nlohmann::json::parse(*chain->savedState).contains("track_id"));
+    chain->videoEffects = Chain::EffectList{namedSlot("Edited")};
+    ASSERT_TRUE(chain->resetToSavedState(nullptr));
+    EXPECT_EQ(chain->trackId, track->id);
+    EXPECT_EQ(chain->parentTrack.lock(), track);
+
+    auto other = Chain::create();
+    other->trackId = UUID::random();
+    chain->applyState(*other);
+    EXPECT_EQ(chain->trackId, track->id) << "the id names the track that holds the chain";
+    testing::settle();
+}
+
+// MARK: snapshot keys after a copy
+
+json snapshotWith(json parameters, json toggles, json choices) {
+    return json{{"id", UUID::random().uuidString()}, {"name", "A"}, {"effectStates", json::object()},
+                {"parameterStates", std::move(parameters)}, {"toggleStates", std::move(toggles)},
+                {"choiceStates", std::move(choices)}};
+}
+
+TEST(ChainTest, DeepCopyMovesSnapshotKeysToTheCopysParameters) {
+    auto chain = Chain::createWithEffects({namedSlot("Blur")});
+    chain->macros = Chain::MacroList{ChainMacro::create("Drive")};
+    std::vector<ParameterIndexEntry> before = ChainIndexEntries::entries(*chain, "");
+    ASSERT_GE(before.size(), 2u);
+    const std::string trigger = before[0].id.uuidString();
+    const std::string macro = before[1].id.uuidString();
+    const std::string stranger = UUID::random().uuidString();
+    chain->stateSnapshotManager.get()->setSlots(
+        {OpaqueStoredForm(snapshotWith({{macro, 0.25}, {macro + ".x", 0.5}, {stranger, 0.75}},
+                                       {{trigger + ".visible", true}, {trigger, false}},
+                                       {{macro + ".mode.fast", "2"}, {stranger + ".mode", "1"}})),
+         std::nullopt, OpaqueStoredForm(snapshotWith(json::object(), json::object(), json::object()))});
+    testing::waitForRenderWrites();
+
+    auto copy = chain->deepCopy();
+    ASSERT_TRUE(copy);
+    std::vector<ParameterIndexEntry> after = ChainIndexEntries::entries(*copy, "");
+    ASSERT_EQ(after.size(), before.size());
+    const std::string newTrigger = after[0].id.uuidString();
+    const std::string newMacro = after[1].id.uuidString();
+    ASSERT_NE(newMacro, macro);
+
+    const json& stored = copy->stateSnapshotManager.get()->slots()[0]->json();
+    // Parameter keys move only when the whole key is an identifier of the table.
+    EXPECT_EQ(stored["parameterStates"], (json{{newMacro, 0.25}, {macro + ".x", 0.5}, {stranger, 0.75}}));
+    // Switch and choice keys move by the identifier before their first full stop.
+    EXPECT_EQ(stored["toggleStates"], (json{{newTrigger + ".visible", true}, {trigger, false}}));
+    EXPECT_EQ(stored["choiceStates"], (json{{newMacro + ".mode.fast", "2"}, {stranger + ".mode", "1"}}));
+    EXPECT_EQ(stored["name"], "A");
+    EXPECT_FALSE(copy->stateSnapshotManager.get()->slots()[1]);
+    testing::waitForRenderWrites();
+    EXPECT_EQ(copy->stateSnapshotManager.get()->cachedSlots(), copy->stateSnapshotManager.get()->slots());
+    // The original keeps its keys.
+    EXPECT_TRUE(chain->stateSnapshotManager.get()->slots()[0]->json()["parameterStates"].contains(macro));
+    testing::settle();
+}
+
+TEST(ChainTest, ACopyThatWalksDifferentlyKeepsTheOriginalsKeys) {
+    testing::LogCapture capture;
+    auto chain = Chain::create();
+    auto copy = Chain::create();
+    copy->macros = Chain::MacroList{ChainMacro::create("Extra")};
+    const std::string trigger = chain->trigger->id().uuidString();
+    copy->stateSnapshotManager.get()->setSlots(
+        {OpaqueStoredForm(snapshotWith(json::object(), {{trigger + ".visible", true}}, json::object()))});
+    testing::waitForRenderWrites();
+    Chain::remapSnapshotKeys(*chain, *copy);
+    size_t count = ChainIndexEntries::entries(*chain, "").size();
+    EXPECT_EQ(capture.linesStartingWith("[SNAP3D-DEBUG-REMAP] walk mismatch original=" + std::to_string(count) +
+                                        " clone=" + std::to_string(count + 1) +
+                                        ", snapshot keys left on the original's parameters")
+                  .size(),
+              1u);
+    EXPECT_TRUE(copy->stateSnapshotManager.get()->slots()[0]->json()["toggleStates"].contains(trigger + ".visible"));
+
+    // An empty table changes nothing, not even the render side.
+    auto cached = copy->stateSnapshotManager.get()->cachedSlots();
+    copy->applySnapshotKeyRemap({});
+    testing::waitForRenderWrites();
+    EXPECT_EQ(copy->stateSnapshotManager.get()->cachedSlots(), cached);
+    testing::settle();
 }
 
 }  // namespace

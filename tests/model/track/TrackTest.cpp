@@ -5,7 +5,9 @@
 #include "model/chain/AutoPlayer.h"
 #include "model/chain/Chain.h"
 #include "model/modulation/TrackMacro.h"
+#include "model/modulation/GlobalTime.h"
 #include "model/parameters/ParameterSourceData.h"
+#include "model/project/Project.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValue.h"
@@ -54,6 +56,32 @@ TEST(TrackTest, AutoPlayMovesToTheNextChainAndWraps) {
     EXPECT_EQ(track->activeChainIndex(), 1);  // the reset waits for the main queue
     MainQueue::drain();
     EXPECT_EQ(track->activeChainIndex(), 0);
+    testing::settle();
+}
+
+TEST(TrackTest, AutoPlayFollowsTheBeatAndTheFader) {
+    auto project = Project::create();
+    auto track = Track::create();
+    track->setModules({Chain::create(), Chain::create()});
+    testing::settle();  // the player's own first assignment of its mode lands on the main queue
+    track->trackAutoPlay()->setPlayback(AutoPlayer::Playback::fourBars);
+    testing::settle();
+    // Four bars: one pick every 16 beats, the first at beat 16, not at the start.
+    for (int beat = 0; beat <= 16; ++beat) {
+        project->time().update(static_cast<float>(beat), 120, 0, 0);
+        testing::runFrame([&] { track->updateAutoPlay(project.get()); });
+        MainQueue::drain();
+        EXPECT_EQ(track->activeChainIndex(), beat < 16 ? 0 : 1) << beat;
+    }
+
+    track->trackAutoPlay()->setPlayback(AutoPlayer::Playback::fader);
+    testing::settle();
+    track->fader()->setDefaultValue(0.0f);
+    for (int frame = 0; frame < 3; ++frame) {
+        testing::runFrame([&] { track->updateAutoPlay(nullptr); });
+        MainQueue::drain();
+    }
+    EXPECT_EQ(track->activeChainIndex(), 0) << "one pull to zero, one pick, wrapping after the last chain";
     testing::settle();
 }
 
@@ -128,6 +156,41 @@ TEST(TrackTest, ModsMarkGlobalChannelsAndColour) {
     b.global4 = true;
     a.formUnion(b);
     EXPECT_TRUE(a.feedback && a.global4 && !a.global1);
+}
+
+std::shared_ptr<VideoEffect> slotMappedTo(ParameterSource source, int64_t channel) {
+    auto payload = std::make_shared<testing::FakeRendererPayload>();
+    auto value = FloatValue::create(0.5f);
+    value->setMap(ParameterSourceData(source, channel));
+    payload->parameters.push_back(value);
+    return testing::slotWith(ISFRenderWrapper::Kind::isf, payload);
+}
+
+TEST(TrackTest, ActiveModsComeFromTheMainAndPostFeedbackLists) {
+    auto track = Track::create();
+    auto first = Chain::createWithEffects({slotMappedTo(ParameterSource::global, 2)});
+    auto second = Chain::create();
+    second->postFeedback = Chain::EffectList{slotMappedTo(ParameterSource::globalSequencer, 0),
+                                             slotMappedTo(ParameterSource::globalSequencer, 8)};
+    second->preFeedback = Chain::EffectList{slotMappedTo(ParameterSource::global, 5),
+                                            slotMappedTo(ParameterSource::globalSequencer, 3)};
+    second->isFeedback = true;
+    track->setModules({first, second});
+    track->refreshActiveMods();
+
+    Track::Mods mods;
+    mods.global3 = true;
+    mods.feedback = true;
+    EXPECT_EQ(track->activeMods(), mods) << "the pre-feedback list is not scanned";
+    Track::GlobalSequencers sequencers;
+    sequencers.seq1 = true;
+    EXPECT_EQ(track->activeGlobalSequencers(), sequencers);
+
+    Track::GlobalSequencers more;
+    more.seq8 = true;
+    sequencers.formUnion(more);
+    EXPECT_TRUE(sequencers.seq1 && sequencers.seq8 && !sequencers.seq2);
+    testing::settle();
 }
 
 TEST(TrackTest, ChainTriggersReportEachChangeOfTheRenderValue) {

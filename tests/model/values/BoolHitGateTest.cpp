@@ -38,5 +38,14 @@ TEST(BoolHitGateTest, ChanceDrawsAreDeterministic) {
     EXPECT_FALSE(BoolHitGate::passes(0, seed, 1, 0, 0));
 }
 
+// A chance that is not a number opens a gate that does not count, but a counting gate draws
+// against it and no draw beats it.
+TEST(BoolHitGateTest, ANotANumberChanceOpensOnlyAGateThatDoesNotCount) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE((BoolHitGate{nan, 1, 0}).isOpen());
+    EXPECT_FALSE((BoolHitGate{nan, 2, 0}).isOpen());
+    for (int64_t n = 0; n < 8; ++n) EXPECT_FALSE(BoolHitGate::passes(n, 0xABCDEF, 2, 0, nan)) << n;
+}
+
 }  // namespace
 }  // namespace quillora

@@ -32,6 +32,34 @@ TEST(ChainMacroTest, ReplacingTheValueObjectAnnouncesAChangeOfTheMacro) {
     testing::settle();
 }
 
+TEST(ChainMacroTest, TheRenderSideSeesAReplacedValueOnlyBetweenFrames) {
+    auto macro = ChainMacro::create("Macro 1");
+    std::shared_ptr<FloatValue> first = macro->value.get();
+    EXPECT_EQ(macro->renderValue(), first);
+
+    auto replacement = FloatValue::create(0.25f);
+    {
+        testing::HeldFrame frame;
+        macro->value = replacement;
+        EXPECT_EQ(macro->renderValue(), first) << "changed inside a running frame";
+    }
+    testing::waitForRenderWrites();
+    EXPECT_EQ(macro->renderValue(), replacement);
+
+    std::weak_ptr<FloatValue> released = first;
+    first.reset();
+    testing::settle();
+    EXPECT_TRUE(released.expired());
+}
+
+TEST(ChainMacroTest, AReadMacroRendersItsStoredValueAtOnce) {
+    auto macro = ChainMacro::create("Cutoff");
+    macro->value.get()->setDefaultValue(0.75f);
+    auto read = decodeFromJSON<std::shared_ptr<ChainMacro>>(encodeToJSON(*macro));
+    EXPECT_EQ(read->renderValue(), read->value.get());
+    testing::settle();
+}
+
 TEST(ChainMacroTest, StoredFormRoundTripsInKeyOrder) {
     auto macro = ChainMacro::create("Cutoff");
     macro->value.get()->setDefaultValue(0.75f);

@@ -11,7 +11,9 @@
 #include "model/chain/Chain.h"
 #include "model/project/Project.h"
 #include "model/sources/CaptureDeviceList.h"
+#include "model/track/ISFRenderWrapper.h"
 #include "model/track/Track.h"
+#include "model/track/VideoEffect.h"
 #include "model/values/TextureTapRegistry.h"
 #include "platform/coding/JSONCoding.h"
 #include "tests/model/support/RenderFrameDriver.h"
@@ -174,8 +176,22 @@ TEST_F(TextureValueTest, DisplayNamesFollowTheProject) {
     track->name = "Drums";
     auto chain = Chain::create();
     chain->name = "Glitch";
+    auto named = [](const std::string& name) {
+        auto slot = VideoEffect::createEffect(ISFRenderWrapper());
+        slot->nameOverride = name;
+        return slot;
+    };
+    auto blur = named("Blur");
+    auto echo = named("Echo");
+    chain->videoEffects = {blur};
+    chain->postFeedback = {echo};
     track->setModules({chain});
     project->tracks = {track};
+    auto offscreen = Chain::create();
+    offscreen->name = "Kaleido";
+    auto mirror = named("Mirror");
+    offscreen->videoEffects = {mirror};
+    project->embeddedChains = {offscreen};
     waitForRenderWrites();
     CaptureDeviceList::setProvider([] {
         return std::vector<CaptureDeviceList::Device>{{"cam-1", "Desk Camera"}};
@@ -191,11 +207,16 @@ TEST_F(TextureValueTest, DisplayNamesFollowTheProject) {
         {TextureSource::track(deleted), "Missing Track"},
         {TextureSource::fluidVolume(track->id), "Drums (3D Fluid)"},
         {TextureSource::fluidVolume(deleted), "Missing Track (3D Fluid)"},
+        {TextureSource::embeddedChain(offscreen->id), "Offscreen: Kaleido"},
         {TextureSource::embeddedChain(deleted), "Offscreen (missing)"},
         {TextureSource::cameraDepth("cam-1"), "Depth: Desk Camera"},
         {TextureSource::cameraDepth("cam-9"), "Camera Depth"},
+        {TextureSource::effectOutput(blur->id), "Drums \u203A Glitch \u203A Blur"},
+        {TextureSource::effectOutput(echo->id), "Drums \u203A Glitch \u203A Echo"},
+        {TextureSource::effectOutput(mirror->id), "Kaleido \u203A Mirror"},
         {TextureSource::effectOutput(deleted), "Effect (missing)"},
         {TextureSource::chainOutput(chain->id), "Drums \u203A Glitch"},
+        {TextureSource::chainOutput(offscreen->id), "Kaleido"},
         {TextureSource::chainOutput(deleted), "Chain (missing)"},
         {TextureSource::inputTexture(), "Input Texture"},
         {TextureSource::projectionOutput(), "Projection Output"},
@@ -208,6 +229,10 @@ TEST_F(TextureValueTest, DisplayNamesFollowTheProject) {
     }
     value->setSelectedSource(TextureSource::track(track->id));
     EXPECT_EQ(value->displayName(nullptr), "Missing Track");
+    value->setSelectedSource(TextureSource::effectOutput(blur->id));
+    EXPECT_EQ(value->displayName(nullptr), "Effect (missing)");
+    value->setSelectedSource(TextureSource::embeddedChain(offscreen->id));
+    EXPECT_EQ(value->displayName(nullptr), "Offscreen (missing)");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/dispatch/SerialQueue.h"
 #include "render/textures/QuilloraTextureManager.h"
 #include "render/values/EmbeddedChainHost.h"
+#include "tests/model/support/RenderFrameDriver.h"
 
 namespace quillora {
 namespace {
@@ -32,12 +33,6 @@ Image makeImage() {
 // The compositor's side, recording what the resolver asks of it.
 class FakeHost final : public EmbeddedChainHost {
 public:
-    Chain* embeddedChain(Project&, const UUID& chainId) override {
-        for (auto& chain : chains)
-            if (chain->id == chainId) return chain.get();
-        return nullptr;
-    }
-    AppState* appState(Project&) override { return window.get(); }
     void updateParameters(Chain& chain, Project&) override { calls.push_back("update " + chain.name.get()); }
     Image render(Chain& chain, Project&, const Image& input, const PreviewedEffect* previewed) override {
         calls.push_back("render " + chain.name.get());
@@ -46,8 +41,6 @@ public:
         return output;
     }
 
-    std::vector<std::shared_ptr<Chain>> chains;
-    std::shared_ptr<AppState> window = std::make_shared<AppState>();
     Image output = makeImage();
     std::vector<std::string> calls;
     std::vector<const gpu::ImageBuffer*> renderedInputs;
@@ -59,7 +52,8 @@ protected:
     void SetUp() override {
         RenderClock::setFixedTimeForTesting(10.0);
         chain->name = "Offscreen Blur";
-        host->chains.push_back(chain);
+        project->embeddedChains = {chain};
+        project->setAppState(window);
         resolver.setEmbeddedChainHost(host);
         renderMutexWriteQueue().sync([] {});
     }
@@ -70,6 +64,7 @@ protected:
     std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
     std::shared_ptr<Chain> chain = Chain::create();
     std::shared_ptr<Project> project = Project::create();
+    std::shared_ptr<AppState> window = std::make_shared<AppState>();
     Image input = makeImage();
 };
 
@@ -130,6 +125,19 @@ TEST_F(TextureSourceResolverTest, AMissingEmbeddedChainFallsBackToTheInput) {
     EXPECT_TRUE(host->calls.empty());
 }
 
+TEST_F(TextureSourceResolverTest, AChainTakenOutOfTheProjectIsGoneFromTheNextWriteOn) {
+    TextureSource source = TextureSource::embeddedChain(chain->id);
+    {
+        testing::HeldFrame frame;
+        project->embeddedChains = std::vector<std::shared_ptr<Chain>>{};
+        // The frame running now still finds the chain.
+        EXPECT_EQ(project->cachedEmbeddedChain(chain->id), chain.get());
+    }
+    renderMutexWriteQueue().sync([] {});
+    EXPECT_EQ(resolver.resolveTexture(source, input, project.get()), input);
+    EXPECT_TRUE(host->calls.empty());
+}
+
 TEST_F(TextureSourceResolverTest, AChainThatRendersNothingGivesNoneAndIsNotCached) {
     host->output = nullptr;
     TextureSource source = TextureSource::embeddedChain(chain->id);
@@ -139,13 +147,13 @@ TEST_F(TextureSourceResolverTest, AChainThatRendersNothingGivesNoneAndIsNotCache
 
 TEST_F(TextureSourceResolverTest, TheChainRendersWithThePreviewTargetingIt) {
     TextureSource source = TextureSource::embeddedChain(chain->id);
-    host->window->cachedPreviewedFX = std::make_shared<PreviewedEffect>(PreviewedEffect{UUID::random()});
+    window->cachedPreviewedFX = std::make_shared<PreviewedEffect>(PreviewedEffect{UUID::random()});
     resolver.resolveTexture(source, input, project.get());
     auto previewed = std::make_shared<PreviewedEffect>(PreviewedEffect{chain->id});
-    host->window->cachedPreviewedFX = previewed;
+    window->cachedPreviewedFX = previewed;
     registry.clearEmbeddedChainRenders();
     resolver.resolveTexture(source, input, project.get());
-    host->window.reset();
+    window.reset();
     registry.clearEmbeddedChainRenders();
     resolver.resolveTexture(source, input, project.get());
     EXPECT_EQ(host->previews, (std::vector<const PreviewedEffect*>{nullptr, previewed.get(), nullptr}));
