@@ -274,7 +274,9 @@ bool BoolValue::updateForFrame(Track* track, Project* project) {
     }
 
     bool out = decision;
-    int64_t delay = cachedDelayFrames_;
+    // The ring is allocated here, on the render thread: a damaged file's huge count must not
+    // take the process down, so the render side never delays by more than maximumDelayFrames.
+    int64_t delay = std::min(cachedDelayFrames_, maximumDelayFrames);
     if (delay >= 1) {
         if (delayBuffer_.size() != static_cast<size_t>(delay)) {
             delayBuffer_.assign(static_cast<size_t>(delay), cachedRenderValue());

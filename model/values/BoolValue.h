@@ -39,6 +39,9 @@ class BoolValue : public MappableParameter,
     struct Token {};
 
 public:
+    // The longest delay the render side applies (about 18 minutes at 60 fps).
+    static constexpr int64_t maximumDelayFrames = 65536;
+
     static std::shared_ptr<BoolValue> create(bool on);
     BoolValue(Token, bool on);
     ~BoolValue() override;

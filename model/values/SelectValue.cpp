@@ -143,9 +143,10 @@ void SelectValue::toggleDisabled(int64_t index) {
 }
 
 void SelectValue::setSelectedOption(std::string label) {
-    selectedOption_ = std::move(label);
-    auto found = std::find(options_.begin(), options_.end(), selectedOption_);
+    // A label that is not in the list changes nothing, not even the stored label.
+    auto found = std::find(options_.begin(), options_.end(), label);
     if (found == options_.end()) return;
+    selectedOption_ = std::move(label);
     int64_t index = found - options_.begin();
     MainQueue::async([weak = weak_from_this(), index] {
         if (auto self = weak.lock()) self->setSelected(index);

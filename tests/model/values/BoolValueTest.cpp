@@ -224,6 +224,15 @@ TEST_F(BoolValueFrameTest, DelayShiftsTheDecisionsByFrames) {
     EXPECT_EQ(value->delayBuffer().size(), 2u);
 }
 
+TEST_F(BoolValueFrameTest, AHugeStoredDelayIsCappedOnTheRenderSide) {
+    auto value = mappedToClock();
+    value->setDelayFrames(1'000'000'000'000);
+    settle();
+    frame(*value, 1);
+    EXPECT_EQ(value->delayFrames(), 1'000'000'000'000);  // the stored count is kept as read
+    EXPECT_EQ(value->delayBuffer().size(), static_cast<size_t>(BoolValue::maximumDelayFrames));
+}
+
 TEST_F(BoolValueFrameTest, InvertedUnmappedSwitchFlipsAtTheNextFrame) {
     auto value = BoolValue::create(true);
     value->setInvertOutput(true);

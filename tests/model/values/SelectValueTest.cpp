@@ -131,6 +131,7 @@ TEST(SelectValueTest, ShrinkingOptionsNeverDisableEveryOne) {
 TEST(SelectValueTest, ALabelSelectsOneMainQueueTurnLater) {
     auto value = SelectValue::create({"a", "b", "c"}, 0);
     value->setSelectedOption("zz");
+    EXPECT_EQ(value->selectedOption(), "a");
     MainQueue::drain();
     EXPECT_EQ(value->selected(), 0);
     value->setSelectedOption("c");
