@@ -12,6 +12,9 @@ GlobalTime::GlobalTime() = default;
 float GlobalTime::wrap(float x) { return std::fmod(x, 1.0f); }
 
 void GlobalTime::update(float beat, float newTempo, float audioLow, float audioHigh) {
+    // One bad analysis frame must not poison the audio phases until the next restart.
+    if (!std::isfinite(audioLow)) audioLow = 0;
+    if (!std::isfinite(audioHigh)) audioHigh = 0;
     float previous = lastTime;
     if (beat < previous - 1) {
         logf("[GlobalTime] backward beat jump detected \u2014 lastTime=%.3f  beatValue=%.3f  resetting",

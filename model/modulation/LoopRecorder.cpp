@@ -93,6 +93,9 @@ float LoopRecorder::process(float t, float input) {
     float x = t * factor(timeWrapper().multiplier);
     float phase = x - std::trunc(x);
     if (phase < 0) phase += 1;
+    // A non-finite clock, or a tiny negative one rounding up to 1, starts the loop over: the
+    // phase becomes a buffer index below.
+    if (!(phase >= 0 && phase < 1)) phase = 0;
     currentPhase_ = phase;
     bool recording = recButton_->cachedRenderValue();
     renderIsRecording_ = recording;

@@ -284,6 +284,9 @@ float Sequencer::evaluate(float x, uint64_t frame) {
     if (n < 1) return applyEnvelope(std::nullopt, false, 0, frame);
     float position = std::fmod(x * rate - positionOffset_, static_cast<float>(n));
     if (position < 0) position += static_cast<float>(n);
+    // A tiny negative position rounds up to n itself, and a non-finite clock gives NaN: both
+    // play the first step rather than one outside the played range.
+    if (!(position >= 0 && position < static_cast<float>(n))) position = 0;
     float swing = swing_->threadInputValue() * 0.5f;
     auto [fraction, step] = locateStep(position, swing);
     displayPosition_.store(static_cast<float>(step) + fraction, std::memory_order_relaxed);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/coding/JSONCoding.h"
 #include "tests/support/LogCapture.h"
 
@@ -24,6 +27,16 @@ TEST(GlobalTimeTest, AudioPhasesMoveWithTheBeatAndTheLevel) {
     EXPECT_FLOAT_EQ(time.audioHighTimeStatic, 0);
     EXPECT_NEAR(time.value(TimeSource::audioLow), GlobalTime::wrap(time.time + time.audioLowTimeStatic), 1e-6);
     EXPECT_NEAR(time.constantTime, 0, 1e-5);  // ten advances of 0.1 wrap back to 0
+}
+
+TEST(GlobalTimeTest, NonFiniteAudioLevelsCountAsSilence) {
+    GlobalTime time;
+    time.update(1, 120, 1, 1);
+    time.update(2, 120, std::nanf(""), std::numeric_limits<float>::infinity());
+    EXPECT_NEAR(time.audioLowTimeStatic, 0.01f, 1e-6);
+    EXPECT_NEAR(time.audioHighTimeStatic, 0.01f, 1e-6);
+    time.update(3, 120, 1, 0);
+    EXPECT_NEAR(time.audioLowTimeStatic, 0.02f, 1e-6);
 }
 
 TEST(GlobalTimeTest, BackwardJumpsAreLoggedAndAbsorbed) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "model/values/BoolValue.h"
@@ -30,6 +32,16 @@ TEST(LoopRecorderTest, NegativeTimesStillGiveAPhaseInTheCycle) {
     auto recorder = LoopRecorder::create();
     recorder->process(timeAtPhase(-0.25), 0);
     EXPECT_NEAR(recorder->currentPhase(), 0.75f, 1e-5);
+}
+
+TEST(LoopRecorderTest, NonFiniteOrRoundedUpTimesStartTheLoopOver) {
+    auto recorder = LoopRecorder::create();
+    setRecording(*recorder, true);
+    for (float t : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e-12f}) {
+        recorder->process(t, 0.25f);
+        EXPECT_FLOAT_EQ(recorder->currentPhase(), 0) << t;
+    }
+    EXPECT_FLOAT_EQ(recorder->buffer()[0], 0.25f);
 }
 
 TEST(LoopRecorderTest, ATakeFillsEverySampleItPassed) {

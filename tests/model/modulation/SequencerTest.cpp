@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "model/modulation/ADSREnvelope.h"
@@ -34,6 +37,14 @@ TEST(SequencerTest, PositionFollowsTheClockAndTheOffset) {
     EXPECT_NEAR(sequencer->displayPosition(), 0, 1e-5);
     EXPECT_FLOAT_EQ(sequencer->evaluate(0.55f, 2), 0);
     EXPECT_NEAR(sequencer->displayPosition(), 0.8f, 1e-4);
+}
+
+TEST(SequencerTest, PositionsThatRoundOntoTheEndOrAreNotFinitePlayTheFirstStep) {
+    auto sequencer = sequencerWithLevels({0.9f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f}, TimeMultiplier::x16);
+    for (float t : {-1e-9f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_FLOAT_EQ(sequencer->evaluate(t, 1), 0.9f) << t;
+        EXPECT_NEAR(sequencer->displayPosition(), 0, 1e-5) << t;
+    }
 }
 
 TEST(SequencerTest, SwingStretchesTheEvenStepOfEachPair) {
