@@ -71,3 +71,16 @@ TEST(UUIDTest, RandomIdentifiersAreVersionFourAndDistinct) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+TEST(UUIDTest, PickSeedIsTheFirstEightBytesBigEndian) {
+    auto id = UUID::fromString("01234567-89AB-CDEF-8000-00000000FFFF");
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->firstEightBytes(), 0x0123456789ABCDEFull);
+    EXPECT_EQ(UUID::fromString("FFFFFFFF-FFFF-FFFF-0000-000000000000")->firstEightBytes(), ~0ull);
+}
+
+}  // namespace
+}  // namespace quillora
