@@ -47,17 +47,30 @@ Project::Project(Token)
 
 Project::~Project() = default;
 
-void Project::setMidiManager(std::shared_ptr<MIDIParameterMappings> manager) {
-    renderMutexWrite([weak = weak_from_this(), manager = std::move(manager)]() mutable {
-        if (auto self = weak.lock()) self->midiManager_.swap(manager);
-    });
+namespace {
+
+// Replaces a container that both the main thread (edits) and the frame (its render-side
+// lists) reach through one pointer. A posted write would leave main-thread code editing the
+// old container until the queue ran, and swap the pointer under its readers; so the swap
+// happens at once, between frames. The caller waits for a running frame to end: this is a
+// load-time operation. The replaced object is released by the caller, outside the lock.
+template <class T>
+void replaceBetweenFrames(std::shared_ptr<T>& field, std::shared_ptr<T>& value) {
+    if (isInRenderPass()) {
+        field.swap(value);
+        return;
+    }
+    std::lock_guard lock(renderMutex());
+    field.swap(value);
 }
 
-void Project::setTimeline(std::shared_ptr<TimelineAutomation> timeline) {
-    renderMutexWrite([weak = weak_from_this(), timeline = std::move(timeline)]() mutable {
-        if (auto self = weak.lock()) self->timeline_.swap(timeline);
-    });
+}  // namespace
+
+void Project::setMidiManager(std::shared_ptr<MIDIParameterMappings> manager) {
+    replaceBetweenFrames(midiManager_, manager);
 }
+
+void Project::setTimeline(std::shared_ptr<TimelineAutomation> timeline) { replaceBetweenFrames(timeline_, timeline); }
 
 void Project::mirrorRenderCopies() {
     auto mirror = [weak = weak_from_this()](const std::vector<std::shared_ptr<Chain>>& chains) {
@@ -130,13 +143,9 @@ std::shared_ptr<const PreviewedEffect> Project::previewedEffectForChain(const Pr
 
 void Project::setModSources(std::shared_ptr<ManualModSources> sources) {
     if (!sources) return;
-    renderMutexWrite([weak = weak_from_this(), sources = std::move(sources)]() mutable {
-        auto self = weak.lock();
-        if (!self) return;
-        self->modSources_.swap(sources);
-        // The replaced container is released on the main thread, not inside a frame.
-        MainQueue::async([old = std::move(sources)] {});
-    });
+    replaceBetweenFrames(modSources_, sources);
+    // Released on the main thread, never inside a frame.
+    if (isInRenderPass()) MainQueue::async([old = std::move(sources)] {});
 }
 
 std::shared_ptr<ManualModSources> Project::decodeModSources(const KeyedDecodingContainer& container) {

@@ -56,8 +56,9 @@ public:
     const std::shared_ptr<TimelineAutomation>& timelineReference() const { return timeline_; }
     void setTimeline(std::shared_ptr<TimelineAutomation> timeline);
 
-    // Replaces the modulation sources (a project read from its file); the render side follows
-    // through the render-side write rule.
+    // Replaces the modulation sources (a project read from its file). Like the MIDI assignments
+    // and the timeline, the container is swapped between frames and at once: the caller waits
+    // for a running frame to end.
     void setModSources(std::shared_ptr<ManualModSources> sources);
     // The project's stored form keeps its modulation sources under "mod_sources": a missing key
     // gives a new container, and a value that cannot be read fails the project's reading.

@@ -228,9 +228,7 @@ TEST(ProjectTest, ModulationSourcesInTheProjectsStoredForm) {
     EXPECT_THROW(read(nlohmann::json{{"mod_sources", 3}}), DecodingError) << "fails the project's reading";
 
     project->setModSources(back);
-    EXPECT_NE(&project->modSources(), back.get()) << "the render side takes it between frames";
-    waitForRenderWrites();
-    EXPECT_EQ(&project->modSources(), back.get());
+    EXPECT_EQ(&project->modSources(), back.get()) << "main-thread edits reach the new container at once";
     settle();
 }
 
