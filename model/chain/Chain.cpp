@@ -396,12 +396,12 @@ void Chain::insertFeedbackEffect(RenderList list, std::shared_ptr<VideoEffect> s
             list == RenderList::preFeedback ? "Add Pre-Feedback Effect" : "Add Post-Feedback Effect";
         UndoManager::registerUndoAction(
             actionName,
-            [chain = shared_from_this(), slot, list, undoManager] {
+            [chain = shared_from_this(), slot, list, at, undoManager] {
                 chain->removeFromFeedbackList(list, slot);
                 UndoManager::registerUndoAction(
                     "",
-                    [chain, slot, list, undoManager] {
-                        chain->insertFeedbackEffect(list, slot, 0, true, undoManager);
+                    [chain, slot, list, at, undoManager] {
+                        chain->insertFeedbackEffect(list, slot, static_cast<int64_t>(at), false, undoManager);
                     },
                     undoManager, chain.get());
             },
@@ -690,6 +690,17 @@ void Chain::restoreMacrosFromMappings() {
 }
 
 void Chain::restoreMacrosFromSources() { restoreMacrosFromMappings(); }
+
+void Chain::ensureMacroCount(int64_t count) {
+    if (count <= static_cast<int64_t>(macros->size())) return;
+    MacroList grown = macros.get();
+    while (static_cast<int64_t>(grown.size()) < count) {
+        auto macro = ChainMacro::create("Macro " + std::to_string(grown.size() + 1));
+        macro->value.get()->setDefaultValue(0.5f);
+        grown.push_back(std::move(macro));
+    }
+    macros = std::move(grown);
+}
 
 // MARK: stored form
 

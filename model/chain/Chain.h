@@ -203,6 +203,9 @@ public:
     // The macros that the slots' chain-macro mappings refer to, when the chain has none.
     void restoreMacrosFromMappings();
     void restoreMacrosFromSources();
+    // Appends macros named "Macro <position>" holding 0.5 until the chain has `count`; never
+    // removes or renames one.
+    void ensureMacroCount(int64_t count);
 
 private:
     const EffectList& publishedList(RenderList list) const;

@@ -1,11 +1,11 @@
 #include "model/chain/ChainStateSnapshotManager.h"
 
+#include <algorithm>
 #include <cstdio>
-
-#include <nlohmann/json.hpp>
 
 #include "model/chain/AutoPlayer.h"
 #include "model/chain/Chain.h"
+#include "model/chain/ChainStateSnapshot.h"
 #include "model/global/RenderMutex.h"
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValueSimple.h"
@@ -90,13 +90,60 @@ std::optional<UUID> ChainStateSnapshotManager::activeSnapshotID() const {
     const std::optional<int64_t>& index = activeSnapshotIndex.get();
     if (!index || *index < 0 || *index >= static_cast<int64_t>(slots_.size())) return std::nullopt;
     const Slot& slot = slots_[static_cast<size_t>(*index)];
-    return slot ? slot->identifier() : std::nullopt;
+    return slot ? std::optional<UUID>(slot->id) : std::nullopt;
+}
+
+std::map<size_t, size_t> ChainStateSnapshotManager::moveSnapshot(const UUID& movingID, const UUID& targetID) {
+    if (movingID == targetID) return {};
+    std::vector<size_t> positions;
+    std::vector<Slot> filled;
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i]) {
+            positions.push_back(i);
+            filled.push_back(slots_[i]);
+        }
+    auto positionOf = [&filled](const UUID& id) {
+        return std::find_if(filled.begin(), filled.end(), [&id](const Slot& slot) { return slot->id == id; }) -
+               filled.begin();
+    };
+    auto from = static_cast<size_t>(positionOf(movingID));
+    auto to = static_cast<size_t>(positionOf(targetID));
+    if (from == filled.size() || to == filled.size()) return {};
+
+    std::optional<UUID> activeID = activeSnapshotID();
+    std::map<const ChainStateSnapshot*, size_t> oldIndex;
+    for (size_t k = 0; k < filled.size(); ++k) oldIndex[filled[k].get()] = positions[k];
+
+    Slot moving = filled[from];
+    filled.erase(filled.begin() + static_cast<std::ptrdiff_t>(from));
+    filled.insert(filled.begin() + static_cast<std::ptrdiff_t>(to), std::move(moving));
+
+    std::vector<Slot> reordered = slots_;
+    std::map<size_t, size_t> moves;
+    for (size_t k = 0; k < filled.size(); ++k) {
+        reordered[positions[k]] = filled[k];
+        if (size_t old = oldIndex[filled[k].get()]; old != positions[k]) moves[old] = positions[k];
+    }
+    setSlots(std::move(reordered));
+
+    std::optional<int64_t> newActive;
+    if (activeID)
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i] && slots_[i]->id == *activeID) {
+                newActive = static_cast<int64_t>(i);
+                break;
+            }
+    activeSnapshotIndex = newActive;
+    return moves;
 }
 
 std::vector<size_t> ChainStateSnapshotManager::filledSlotIndices() const {
+    // The main thread (the slot-bank strip, the auto-player's advance) reads the slots it owns:
+    // the render-side copy is replaced under the render mutex and may be changing under it.
+    const std::vector<Slot>& slots = MainQueue::isMainThread() ? slots_ : cachedSlots_;
     std::vector<size_t> filled;
-    for (size_t i = 0; i < cachedSlots_.size(); ++i)
-        if (cachedSlots_[i]) filled.push_back(i);
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i]) filled.push_back(i);
     return filled;
 }
 
@@ -131,44 +178,19 @@ void ChainStateSnapshotManager::recallSnapshot(size_t index, Chain&) {
 
 void ChainStateSnapshotManager::remapSnapshotKeys(const std::map<std::string, std::string>& table) {
     if (table.empty()) return;
-    auto remap = [&table](nlohmann::json& states, bool prefixed) {
-        if (!states.is_object()) return;
-        nlohmann::json rebuilt = nlohmann::json::object();
-        for (auto& [key, value] : states.items()) {
-            std::string renamed = key;
-            if (!prefixed) {
-                if (auto found = table.find(key); found != table.end()) renamed = found->second;
-            } else if (size_t dot = key.find('.'); dot != std::string::npos) {
-                if (auto found = table.find(key.substr(0, dot)); found != table.end())
-                    renamed = found->second + key.substr(dot);
-            }
-            if (!rebuilt.contains(renamed)) rebuilt[renamed] = value;
-        }
-        states = std::move(rebuilt);
-    };
-    std::vector<Slot> remapped = slots_;
-    for (Slot& slot : remapped) {
-        if (!slot || !slot->isObject()) continue;
-        nlohmann::json snapshot = slot->json();
-        // Parameter keys are whole identifiers; switch and choice keys carry a suffix.
-        if (auto found = snapshot.find("parameterStates"); found != snapshot.end()) remap(*found, false);
-        if (auto found = snapshot.find("toggleStates"); found != snapshot.end()) remap(*found, true);
-        if (auto found = snapshot.find("choiceStates"); found != snapshot.end()) remap(*found, true);
-        slot = OpaqueStoredForm(snapshot);
-    }
-    setSlots(std::move(remapped));
+    for (const Slot& slot : slots_)
+        if (slot) slot->remapKeys(table);
+    setSlots(slots_);
 }
 
 std::shared_ptr<ChainStateSnapshotManager> ChainStateSnapshotManager::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
     auto manager = create();
-    if (auto slots = container.decodeIfPresent<std::vector<std::optional<OpaqueStoredForm>>>("slots")) {
-        for (const Slot& slot : *slots)
-            if (slot && !slot->isObject())
-                throw DecodingError::typeMismatch("ChainStateSnapshot", container, "Expected a snapshot object");
-        slots->resize(slotCount);
-        manager->slots_ = *slots;
-        manager->cachedSlots_ = std::move(*slots);
+    if (auto stored = container.decodeIfPresent<std::vector<std::optional<Slot>>>("slots")) {
+        std::vector<Slot> slots(slotCount);
+        for (size_t i = 0; i < slotCount && i < stored->size(); ++i) slots[i] = (*stored)[i].value_or(nullptr);
+        manager->slots_ = slots;
+        manager->cachedSlots_ = std::move(slots);
     }
     manager->activeSnapshotIndex = container.decodeIfPresent<int64_t>("activeSnapshotIndex");
     manager->autosaveEnabled = container.decodeIfPresent<bool>("autosaveEnabled").value_or(false);

@@ -11,6 +11,7 @@
 
 #include "model/chain/AutoPlayer.h"
 #include "model/chain/ChainFrozenState.h"
+#include "model/chain/ChainStateSnapshot.h"
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/LegacyWorldSeed.h"
@@ -545,6 +546,22 @@ TEST(ChainTest, MacrosAreRestoredFromChainMacroMappings) {
     testing::settle();
 }
 
+TEST(ChainTest, EnsureMacroCountOnlyEverAppends) {
+    auto chain = Chain::create();
+    chain->ensureMacroCount(3);
+    chain->macros.get()[0]->name = "Kept";
+    chain->ensureMacroCount(2);
+    chain->ensureMacroCount(4);
+    std::vector<std::string> macroNames;
+    for (const auto& macro : chain->macros.get()) macroNames.push_back(macro->name.get());
+    EXPECT_EQ(macroNames, (std::vector<std::string>{"Kept", "Macro 2", "Macro 3", "Macro 4"}));
+    EXPECT_FLOAT_EQ(chain->macros.get()[3]->value.get()->renderedValue(), 0.5f);
+    EXPECT_FLOAT_EQ(*chain->macros.get()[3]->value.get()->defaultValue, 0.5f);
+    testing::waitForRenderWrites();
+    EXPECT_EQ(chain->cachedMacros().size(), 4u);
+    testing::settle();
+}
+
 // MARK: per-frame update
 
 TEST(ChainTest, UpdateParametersStepsTheSnapshotAutoPlayer) {
@@ -608,11 +625,17 @@ TEST(ChainTest, FeedbackInsertionClampsAndUndoes) {
     undo.redo();
     EXPECT_EQ(names(chain->preFeedback.get()), (std::vector<std::string>{"A", "B", "C"}));
 
+    // Redo puts the slot back where it was, not at the end.
+    chain->insertPreFeedbackEffect(namedSlot("D"), 1, false, &undo);
+    undo.undo();
+    undo.redo();
+    EXPECT_EQ(names(chain->preFeedback.get()), (std::vector<std::string>{"A", "D", "B", "C"}));
+
     chain->insertPostFeedbackEffect(namedSlot("P"), 0, true, &undo);
     EXPECT_EQ(undo.undoActionName(), "Add Post-Feedback Effect");
     EXPECT_EQ(names(chain->postFeedback.get()), (std::vector<std::string>{"P"}));
     testing::waitForRenderWrites();
-    EXPECT_EQ(chain->cachedPreFeedback().size(), 3u);
+    EXPECT_EQ(chain->cachedPreFeedback().size(), 4u);
     testing::settle();
 }
 
@@ -838,26 +861,29 @@ TEST(ChainTest, ResettingAChainInATrackKeepsItsTrackId) {
 
 // MARK: snapshot keys after a copy
 
-json snapshotWith(json parameters, json toggles, json choices) {
-    return json{{"id", UUID::random().uuidString()}, {"name", "A"}, {"effectStates", json::object()},
-                {"parameterStates", std::move(parameters)}, {"toggleStates", std::move(toggles)},
-                {"choiceStates", std::move(choices)}};
+std::shared_ptr<ChainStateSnapshot> snapshotWith(json parameters, json toggles, json choices) {
+    return decodeFromJSON<std::shared_ptr<ChainStateSnapshot>>(
+        json{{"id", UUID::random().uuidString()}, {"name", "A"}, {"effectStates", json::object()},
+             {"parameterStates", std::move(parameters)}, {"toggleStates", std::move(toggles)},
+             {"choiceStates", std::move(choices)}});
 }
 
 TEST(ChainTest, DeepCopyMovesSnapshotKeysToTheCopysParameters) {
     auto chain = Chain::createWithEffects({namedSlot("Blur")});
     chain->macros = Chain::MacroList{ChainMacro::create("Drive")};
-    std::vector<ParameterIndexEntry> before = ChainIndexEntries::entries(*chain, "");
-    ASSERT_GE(before.size(), 2u);
-    const std::string trigger = before[0].id.uuidString();
-    const std::string macro = before[1].id.uuidString();
+    const std::string trigger = chain->trigger->id().uuidString();
+    const std::string macro = chain->macros.get()[0]->value.get()->id().uuidString();
     const std::string stranger = UUID::random().uuidString();
     chain->stateSnapshotManager.get()->setSlots(
-        {OpaqueStoredForm(snapshotWith({{macro, 0.25}, {macro + ".x", 0.5}, {stranger, 0.75}},
-                                       {{trigger + ".visible", true}, {trigger, false}},
-                                       {{macro + ".mode.fast", "2"}, {stranger + ".mode", "1"}})),
-         std::nullopt, OpaqueStoredForm(snapshotWith(json::object(), json::object(), json::object()))});
+        {snapshotWith({{macro, 0.25}, {macro + ".x", 0.5}, {stranger, 0.75}},
+                      {{trigger + ".visible", true}, {trigger, false}},
+                      {{macro + ".mode.fast", "2"}, {stranger + ".mode", "1"}}),
+         nullptr, snapshotWith(json::object(), json::object(), json::object())});
     testing::waitForRenderWrites();
+    std::vector<ParameterIndexEntry> before = ChainIndexEntries::entries(*chain, "");
+    ASSERT_GE(before.size(), 2u);
+    ASSERT_EQ(before[0].id.uuidString(), trigger);
+    ASSERT_EQ(before[1].id.uuidString(), macro);
 
     auto copy = chain->deepCopy();
     ASSERT_TRUE(copy);
@@ -867,7 +893,7 @@ TEST(ChainTest, DeepCopyMovesSnapshotKeysToTheCopysParameters) {
     const std::string newMacro = after[1].id.uuidString();
     ASSERT_NE(newMacro, macro);
 
-    const json& stored = copy->stateSnapshotManager.get()->slots()[0]->json();
+    const json stored = encodeToJSON(*copy->stateSnapshotManager.get()->slots()[0]);
     // Parameter keys move only when the whole key is an identifier of the table.
     EXPECT_EQ(stored["parameterStates"], (json{{newMacro, 0.25}, {macro + ".x", 0.5}, {stranger, 0.75}}));
     // Switch and choice keys move by the identifier before their first full stop.
@@ -878,7 +904,7 @@ TEST(ChainTest, DeepCopyMovesSnapshotKeysToTheCopysParameters) {
     testing::waitForRenderWrites();
     EXPECT_EQ(copy->stateSnapshotManager.get()->cachedSlots(), copy->stateSnapshotManager.get()->slots());
     // The original keeps its keys.
-    EXPECT_TRUE(chain->stateSnapshotManager.get()->slots()[0]->json()["parameterStates"].contains(macro));
+    EXPECT_TRUE(chain->stateSnapshotManager.get()->slots()[0]->parameterStates.contains(macro));
     testing::settle();
 }
 
@@ -889,16 +915,18 @@ TEST(ChainTest, ACopyThatWalksDifferentlyKeepsTheOriginalsKeys) {
     copy->macros = Chain::MacroList{ChainMacro::create("Extra")};
     const std::string trigger = chain->trigger->id().uuidString();
     copy->stateSnapshotManager.get()->setSlots(
-        {OpaqueStoredForm(snapshotWith(json::object(), {{trigger + ".visible", true}}, json::object()))});
+        {snapshotWith(json::object(), {{trigger + ".visible", true}}, json::object())});
     testing::waitForRenderWrites();
     Chain::remapSnapshotKeys(*chain, *copy);
     size_t count = ChainIndexEntries::entries(*chain, "").size();
+    size_t copyCount = ChainIndexEntries::entries(*copy, "").size();
+    ASSERT_GT(copyCount, count);
     EXPECT_EQ(capture.linesStartingWith("[SNAP3D-DEBUG-REMAP] walk mismatch original=" + std::to_string(count) +
-                                        " clone=" + std::to_string(count + 1) +
+                                        " clone=" + std::to_string(copyCount) +
                                         ", snapshot keys left on the original's parameters")
                   .size(),
               1u);
-    EXPECT_TRUE(copy->stateSnapshotManager.get()->slots()[0]->json()["toggleStates"].contains(trigger + ".visible"));
+    EXPECT_TRUE(copy->stateSnapshotManager.get()->slots()[0]->toggleStates.contains(trigger + ".visible"));
 
     // An empty table changes nothing, not even the render side.
     auto cached = copy->stateSnapshotManager.get()->cachedSlots();
