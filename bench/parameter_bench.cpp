@@ -1,7 +1,8 @@
-// Mapping evaluation per source kind (nanoseconds per evaluation, every input table holding a
-// value), and the build of the project parameter index for a project of 200 tracks, each with
-// one chain of 10 effect slots of 20 parameters (40,000 float entries plus the tracks' and
-// chains' own). Figures only.
+// Mapping evaluation per source kind (nanoseconds per evaluation, every input table and project
+// source holding a value; timeline and transport run without a timeline attached and feedback
+// without a feedback stage, so those three measure their fallback), and the build of the
+// project parameter index for a project of 200 tracks, each with one chain of 10 effect slots
+// of 20 parameters (40,000 float entries plus the tracks' and chains' own). Figures only.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +11,12 @@
 
 #include "model/chain/Chain.h"
 #include "model/global/RenderMutex.h"
+#include "model/modulation/ForceGenerator.h"
+#include "model/modulation/GlobalLFO.h"
+#include "model/modulation/GlobalSequencer.h"
+#include "model/modulation/GlobalValue.h"
+#include "model/modulation/ManualModSources.h"
+#include "model/modulation/Sequencer.h"
 #include "model/modulation/ProjectParameterIndex.h"
 #include "model/parameters/MappingModulatorReaders.h"
 #include "model/parameters/Parameter.h"
@@ -25,6 +32,7 @@
 #include "model/track/RendererPayload.h"
 #include "model/track/Track.h"
 #include "model/track/VideoEffect.h"
+#include "model/values/ChainMacro.h"
 #include "model/values/FloatValue.h"
 #include "platform/coding/KeyedEncodingContainer.h"
 #include "platform/dispatch/MainQueue.h"
@@ -61,6 +69,14 @@ struct Inputs {
         OSCValueTable::shared().setRawValue("/quillora/dovu/value/0", 0.5f);
         ArtNetValueTable::shared().setFrame(0, ArtNetValueTable::Frame{});
         ZIDValueTable::shared().setDeckState(0, ZIDDeckState{});
+        // One of each project source and macro, so those kinds read a value rather than fall back.
+        ManualModSources& sources = project->modSources();
+        sources.setGlobalSequencers({std::make_shared<GlobalSequencer>("S", Sequencer::create())});
+        sources.setForceGenerators({std::make_shared<ForceGenerator>("F")});
+        sources.setGlobalValues({GlobalValue::create("V")});
+        sources.setGlobalLFOs({GlobalLFO::create("L")});
+        chain->macros = Chain::MacroList{ChainMacro::create("M")};
+        track->setEnabledMacroCount(1);
         renderMutexWriteQueue().sync([] {});
     }
 };

@@ -1,5 +1,7 @@
 #include "model/modulation/ProjectParameterIndex.h"
 
+#include "model/parameters/ProjectIndexEntries.h"
+
 namespace quillora {
 
 const ProjectParameterIndex& ProjectParameterIndex::empty() {
@@ -7,11 +9,19 @@ const ProjectParameterIndex& ProjectParameterIndex::empty() {
     return index;
 }
 
-ProjectParameterIndex ProjectParameterIndex::build(const std::vector<ParameterIndexEntry>& projectEntries) {
+ProjectParameterIndex ProjectParameterIndex::build(std::vector<ParameterIndexEntry> projectEntries) {
     ProjectParameterIndex index;
+    if (projectEntries.empty()) return index;
     index.entries.reserve(projectEntries.size());
-    for (const ParameterIndexEntry& entry : projectEntries) index.entries.emplace(entry.id, entry);
+    for (ParameterIndexEntry& entry : projectEntries) {
+        UUID id = entry.id;
+        index.entries.try_emplace(id, std::move(entry));
+    }
     return index;
+}
+
+ProjectParameterIndex ProjectParameterIndex::init(const Project& project) {
+    return build(ProjectIndexEntries::entries(project));
 }
 
 const ParameterIndexEntry* ProjectParameterIndex::find(const UUID& id) const {

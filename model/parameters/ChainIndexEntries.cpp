@@ -1,6 +1,7 @@
 #include "model/parameters/ChainIndexEntries.h"
 
 #include "model/chain/Chain.h"
+#include "model/chain/ChainStateSnapshot.h"
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/parameters/IndexRows.h"
 #include "model/parameters/ParameterIndexable.h"
@@ -66,8 +67,10 @@ void ChainIndexEntries::appendTo(std::vector<ParameterIndexEntry>& list, const C
         appendBool(list, snapshots->nextTrigger(), p + " \u2192 Snapshot Next");
         appendBool(list, snapshots->prevTrigger(), p + " \u2192 Snapshot Prev");
         appendBool(list, snapshots->randomTrigger(), p + " \u2192 Snapshot Random");
-        // The slots' snapshots are kept as stored forms: their triggers are listed once the
-        // snapshot model holds them.
+        // Empty slots are skipped and keep their number.
+        const auto& slots = snapshots->slots();
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i]) appendBool(list, slots[i]->trigger(), numberedPath(p, " \u2192 Snapshot ", i + 1));
     }
     appendSlots(list, chain.videoEffects.get(), p);
     appendSlots(list, chain.preFeedback.get(), p + " Pre");

@@ -178,7 +178,8 @@ float ParameterSourceData::resolveFloatValue(Track* track, Project* project, Cha
             const auto& macros = chain->cachedMacros();
             if (static_cast<uint64_t>(channel) >= macros.size() || !macros[static_cast<size_t>(channel)])
                 return fallback;
-            const std::shared_ptr<FloatValue>& macro = macros[static_cast<size_t>(channel)]->value.get();
+            // The render-side copy: the main thread may replace the macro's value mid-frame.
+            const std::shared_ptr<FloatValue>& macro = macros[static_cast<size_t>(channel)]->renderValue();
             return macro ? renderedMacro(*macro, track, project, fallback) : fallback;
         }
         case ParameterSource::global:

@@ -100,16 +100,7 @@ ProjectIndexEntries::Fields ProjectIndexEntries::fieldsOf(const Project& project
 IndexLayout<ProjectIndexEntries::Fields> ProjectIndexEntries::fixedLayout() { return {fixedRows, {}}; }
 
 ProjectParameterIndex ProjectIndexEntries::buildIndex(const Project& project) {
-    // As ProjectParameterIndex::build (the first entry of an id stays), moving the entries in:
-    // a copy of an entry copies each of its closures.
-    std::vector<ParameterIndexEntry> list = entries(project);
-    ProjectParameterIndex index;
-    index.entries.reserve(list.size());
-    for (ParameterIndexEntry& entry : list) {
-        UUID id = entry.id;
-        index.entries.try_emplace(id, std::move(entry));
-    }
-    return index;
+    return ProjectParameterIndex::init(project);
 }
 
 std::unordered_set<UUID> ProjectIndexEntries::timelineLaneIdsInUse(const Project& project) {

@@ -52,7 +52,7 @@ public:
     // What the walk reads of a project as it stands.
     static Fields fieldsOf(const Project& project);
 
-    // The project's index by identifier, built from a fresh walk.
+    // The project's index by identifier: ProjectParameterIndex::init of the project.
     static ProjectParameterIndex buildIndex(const Project& project);
     // The timeline lanes that the float and bool mappings of the slots' renderers use: every
     // track's chains (the master track last), main, pre- and post-feedback lists in turn.

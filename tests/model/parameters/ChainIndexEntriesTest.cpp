@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/chain/Chain.h"
+#include "model/chain/ChainStateSnapshot.h"
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/parameters/ParameterIndexable.h"
 #include "model/values/ChainMacro.h"
@@ -48,6 +49,21 @@ TEST(ChainIndexEntriesTest, TriggerMacrosSnapshotsThenTheThreeSlotLists) {
                          join({"Lights", "Chain 2 Post", "Glow", "amount"})}));
     // Two slots of one name: equal paths, different ids.
     EXPECT_NE(entries[5].id, entries[6].id);
+    testing::settle();
+}
+
+TEST(ChainIndexEntriesTest, FilledSnapshotSlotsKeepTheirNumbers) {
+    auto chain = Chain::create();
+    auto second = ChainStateSnapshot::create();
+    auto third = ChainStateSnapshot::create();
+    chain->stateSnapshotManager.get()->setSlots({nullptr, second, third});
+    auto entries = ChainIndexEntries::entries(*chain, "C");
+    EXPECT_EQ(pathsOf(entries), (std::vector<std::string>{join({"C", "Trigger"}), join({"C", "Snapshot Next"}),
+                                                          join({"C", "Snapshot Prev"}), join({"C", "Snapshot Random"}),
+                                                          join({"C", "Snapshot 2"}), join({"C", "Snapshot 3"})}));
+    EXPECT_EQ(entries[4].id, second->trigger()->id());
+    EXPECT_EQ(entries[5].id, third->trigger()->id());
+    EXPECT_FALSE(entries[5].readManualValue);
     testing::settle();
 }
 

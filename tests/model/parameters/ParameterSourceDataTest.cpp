@@ -198,6 +198,44 @@ TEST(ParameterSourceDataTest, MIDIHandOverridesWinOverControllerValues) {
     EXPECT_FLOAT_EQ(ParameterSourceData::midiSourceValue(valueId, nullptr, 0.1f), 0.1f);
 }
 
+// The note, program change, pitch bend and controller assignments are asked in that order; the
+// first that gives a value wins.
+struct AssignmentsOf final : MIDIParameterMappings {
+    std::optional<float> note, programChange, pitchBend, controller;
+    std::optional<float> noteValue(const UUID&) override { return note; }
+    std::optional<float> programChangeValue(const UUID&) override { return programChange; }
+    std::optional<float> pitchBendValue(const UUID&) override { return pitchBend; }
+    std::optional<float> controllerValue(const UUID&) override { return controller; }
+};
+
+TEST(ParameterSourceDataTest, MIDIAssignmentsAnswerInTheirOrder) {
+    auto project = Project::create();
+    auto midi = std::make_shared<AssignmentsOf>();
+    project->setMidiManager(midi);
+    renderMutexWriteQueue().sync([] {});
+    struct Case {
+        std::optional<float> note, programChange, pitchBend, controller;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.1f, 0.2f, 0.3f, 0.4f, 0.1f},
+        {std::nullopt, 0.2f, 0.3f, 0.4f, 0.2f},
+        {std::nullopt, std::nullopt, 0.3f, 0.4f, 0.3f},
+        {std::nullopt, std::nullopt, std::nullopt, 0.4f, 0.4f},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.9f},
+    };
+    ParameterSourceData mapping(ParameterSource::midi, 0);
+    NoModulators readers;
+    for (const Case& c : cases) {
+        midi->note = c.note;
+        midi->programChange = c.programChange;
+        midi->pitchBend = c.pitchBend;
+        midi->controller = c.controller;
+        EXPECT_FLOAT_EQ(mapping.resolveFloatValue(nullptr, project.get(), nullptr, UUID(), 0, 0.9f, readers),
+                        c.expected);
+    }
+}
+
 struct FixedBand final : AudioBandDetector {
     explicit FixedBand(float level) : level(level) {}
     float currentLevel() const override { return level; }
@@ -368,6 +406,14 @@ TEST(ParameterSourceDataTest, ProjectAndChainSourcesReadTheirRenderedValues) {
     EXPECT_FLOAT_EQ(resolve(ParameterSource::chainMacro, 1, chain.get(), project.get()), 0.9f);
     EXPECT_FLOAT_EQ(resolve(ParameterSource::chainMacro, 0, chain.get(), nullptr), 0.9f);
     EXPECT_FLOAT_EQ(resolve(ParameterSource::chainMacro, 0, nullptr, project.get()), 0.9f);
+    {
+        // A value replaced on the main thread reaches the mapping only between frames.
+        testing::HeldFrame frame;
+        chain->macros.get()[0]->value = FloatValue::create(0.7f);
+        EXPECT_FLOAT_EQ(resolve(ParameterSource::chainMacro, 0, chain.get(), project.get()), 0.3f);
+    }
+    testing::waitForRenderWrites();
+    EXPECT_FLOAT_EQ(resolve(ParameterSource::chainMacro, 0, chain.get(), project.get()), 0.7f);
     EXPECT_FLOAT_EQ(resolve(ParameterSource::trackMacro, 0, nullptr, project.get()), 0.9f);
     // Nothing pressed: key up; the pointer starts in the middle.
     EXPECT_FLOAT_EQ(resolve(ParameterSource::keyboard, 0), 0.0f);

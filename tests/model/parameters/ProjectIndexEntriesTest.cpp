@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/chain/Chain.h"
+#include "model/modulation/TrackMacro.h"
 #include "model/modulation/ManualModSources.h"
 #include "model/modulation/ModMacro.h"
 #include "model/modulation/ProjectParameterIndex.h"
@@ -10,7 +11,11 @@
 #include "model/parameters/ParameterIndexable.h"
 #include "model/project/Project.h"
 #include "model/track/Track.h"
+#include "model/values/BoolValue.h"
+#include "model/values/ChainMacro.h"
 #include "model/values/ColorValue.h"
+#include "model/values/FloatValue.h"
+#include "model/values/SelectValue.h"
 #include "tests/model/parameters/FakeIndexedRenderer.h"
 #include "tests/model/parameters/IndexFieldFill.h"
 #include "tests/model/support/RenderFrameDriver.h"
@@ -77,44 +82,73 @@ TEST(ProjectIndexEntriesTest, AProjectListsItsTracksThenItsGlobalMacros) {
     testing::settle();
 }
 
-// path → parameter → path: every path of the walk leads through the index to the parameter
-// whose value object it names, and that parameter's entry gives the same path back.
+// path → parameter → path, one row per kind of owner: the walk's path leads through the index
+// to the value object it names, and that object's entry gives the same path back.
 TEST(ProjectIndexEntriesTest, PathsLeadToTheirParametersAndBack) {
     auto gain = testing::floatNamed("gain");
     auto bypass = Parameter::makeBool("bypass", false);
     auto mode = Parameter::makeSelect("mode", 1, {"A", "B", "C"});
+    auto level = testing::floatNamed("level");
+    auto radius = testing::floatNamed("radius");
+    auto tint = Parameter::makeColor("tint", {1, 0, 0, 1});
     auto chain = Chain::create();
+    auto macro = ChainMacro::create("Size");
+    chain->macros = Chain::MacroList{macro};
     chain->videoEffects = Chain::EffectList{
-        testing::slotWith(ISFRenderWrapper::Kind::isf, "Grade", {gain, bypass, mode, testing::floatNamed("lift")})};
+        testing::slotWith(ISFRenderWrapper::Kind::isf, "Grade", {gain, bypass, mode, testing::floatNamed("lift")}),
+        testing::slotWith(ISFRenderWrapper::Kind::gpuEffect, "Plug", {},
+                          VideoEffectIndexEntries::NativeEffect{{tint}, true})};
+    chain->preFeedback = Chain::EffectList{testing::slotWith(ISFRenderWrapper::Kind::isf, "Key", {level})};
+    chain->postFeedback = Chain::EffectList{testing::slotWith(ISFRenderWrapper::Kind::isf, "Blur", {radius})};
     auto track = Track::create();
     track->name = std::string("Lights");
-    track->setModules({chain});
+    track->setModules({Chain::create(), chain});
+    track->setEnabledMacroCount(1);
+    track->macros()[0]->name = std::string("Drive");
     auto project = Project::create();
     project->tracks = std::vector<std::shared_ptr<Track>>{track};
     testing::settle();
 
+    const ColorValue& colour = *tint->value.get<ColorValue>();
+    struct Row {
+        std::string path;
+        UUID valueId;
+    };
+    const Row rows[] = {
+        {join({"Lights", "Fader"}), track->fader()->id()},
+        {join({"Lights", "Drive"}), track->macros()[0]->value()->id()},
+        {join({"Lights", "Chain 2", "Trigger"}), chain->trigger->id()},
+        {join({"Lights", "Chain 2", "Size"}), macro->value.get()->id()},
+        {join({"Lights", "Chain 2", "Grade", "gain"}), gain->value.get<FloatValue>()->id()},
+        {join({"Lights", "Chain 2", "Grade", "bypass"}), bypass->value.get<BoolValue>()->id()},
+        {join({"Lights", "Chain 2", "Grade", "mode"}), mode->value.get<SelectValue>()->id()},
+        {join({"Lights", "Chain 2", "Plug", "tint", "S"}), colour.s()->id()},
+        {join({"Lights", "Chain 2 Pre", "Key", "level"}), level->value.get<FloatValue>()->id()},
+        {join({"Lights", "Chain 2 Post", "Blur", "radius"}), radius->value.get<FloatValue>()->id()},
+        {"Global Mod 2 MIDI", project->modSources().globals()[1]->midiValue()->id()},
+    };
+
     std::vector<ParameterIndexEntry> walk = ProjectIndexEntries::entries(*project);
-    ProjectParameterIndex index = ProjectIndexEntries::buildIndex(*project);
+    ProjectParameterIndex index = ProjectParameterIndex::init(*project);
     ASSERT_EQ(index.entries.size(), walk.size());
+    for (const Row& row : rows) {
+        std::vector<const ParameterIndexEntry*> named;
+        for (const ParameterIndexEntry& entry : walk)
+            if (entry.path == row.path) named.push_back(&entry);
+        ASSERT_EQ(named.size(), 1u) << row.path;
+        EXPECT_EQ(named.front()->id, row.valueId) << row.path;
+        const ParameterIndexEntry* found = index.find(row.valueId);
+        ASSERT_TRUE(found) << row.path;
+        EXPECT_EQ(found->path, row.path);
+    }
+    // Every entry of the walk is found under its own id with its own path.
     for (const ParameterIndexEntry& entry : walk) {
         const ParameterIndexEntry* found = index.find(entry.id);
         ASSERT_TRUE(found) << entry.path;
         EXPECT_EQ(found->path, entry.path);
     }
-    auto byPath = [&](const std::string& path) -> const ParameterIndexEntry* {
-        for (const ParameterIndexEntry& entry : walk)
-            if (entry.path == path) return &entry;
-        return nullptr;
-    };
-    for (const auto& parameter : {gain, bypass, mode}) {
-        std::string path = join({"Lights", "Chain 1", "Grade", parameter->name});
-        const ParameterIndexEntry* entry = byPath(path);
-        ASSERT_TRUE(entry) << path;
-        EXPECT_TRUE(parameter->containsValueId(entry->id)) << path;
-        EXPECT_EQ(index.find(entry->id)->path, path);
-    }
     // The entry works the parameter it names.
-    index.find(byPath(join({"Lights", "Chain 1", "Grade", "gain"}))->id)->writeManualValue(0.8f);
+    index.find(gain->value.get<FloatValue>()->id())->writeManualValue(0.8f);
     EXPECT_FLOAT_EQ(gain->value.get<FloatValue>()->inputValue(), 0.8f);
     testing::settle();
 }
