@@ -9,6 +9,9 @@
 
 #include "model/chain/AutoPlayer.h"
 #include "model/chain/ChainFrozenState.h"
+#include "model/chain/ChainSnapshotSources.h"
+#include "model/chain/ChainStateSnapshot.h"
+#include "model/chain/SlotSwitchEvaluator.h"
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/LegacyWorldSeed.h"
@@ -206,8 +209,62 @@ void Chain::updateParameters(Project* project) {
     auto manager = renderStateSnapshotManager();
     if (!manager) return;
     manager->autoPlayChain.store(weak_from_this());
+
+    // A later slot firing in the same frame wins over an earlier one.
+    const std::vector<ChainStateSnapshotManager::Slot>& slots = manager->cachedSlots();
+    std::optional<int64_t> fired;
+    for (size_t index = 0; index < slots.size(); ++index) {
+        const auto& snapshot = slots[index];
+        if (!snapshot) continue;
+        const auto& slotTrigger = snapshot->trigger();
+        slotTrigger->updateForFrame(nullptr, project);
+        bool value = slotTrigger->cachedRenderValue();
+        if (value == snapshot->lastTriggerState()) continue;
+        snapshot->setLastTriggerState(value);
+        if (value) fired = static_cast<int64_t>(index);
+    }
+    // A bank trigger wins over a fired slot.
+    if (auto request = manager->switchEvaluator()->evaluateTriggers(*manager, project))
+        manager->handleSwitchRequest(*request, *this, slots);
+    else if (fired)
+        manager->handleSwitchRequest(SlotSwitchRequest::slot(*fired), *this, slots);
+
     const auto& player = manager->autoPlayer();
     if (project && player->isTimeActive()) player->updateStep(project->time().continousTime);
+    manager->advanceFade(*this);
+}
+
+std::vector<ParameterIndexEntry> Chain::snapshotIndexEntries() const {
+    return ChainSnapshotSources::snapshotIndexEntries(*this, ChainSnapshotSources::objectsOf(*this));
+}
+
+std::vector<std::shared_ptr<const SnapshotDiscreteProviding>> Chain::snapshotDiscreteProviders() const {
+    return ChainSnapshotSources::snapshotDiscreteProviders(*this, ChainSnapshotSources::objectsOf(*this));
+}
+
+std::vector<SnapshotToggle> Chain::snapshotToggles() const {
+    return ChainSnapshotSources::snapshotToggles(*this, ChainSnapshotSources::objectsOf(*this));
+}
+
+std::vector<SnapshotChoice> Chain::snapshotChoices() const {
+    return ChainSnapshotSources::snapshotChoices(*this, ChainSnapshotSources::objectsOf(*this));
+}
+
+std::function<bool(const std::string&)> Chain::snapshotChoiceAppliesAtStart(
+    const std::set<std::string>& keysOn) const {
+    return ChainSnapshotSources::snapshotChoiceAppliesAtStart(*this, ChainSnapshotSources::objectsOf(*this), keysOn);
+}
+
+std::vector<SnapshotToggle> Chain::unsavedSnapshotToggles(const std::set<std::string>& storedKeys) const {
+    return ChainSnapshotSources::unsavedSnapshotToggles(*this, ChainSnapshotSources::objectsOf(*this), storedKeys);
+}
+
+std::vector<SnapshotFadeSwitch> Chain::snapshotFadeSwitches() const {
+    return ChainSnapshotSources::snapshotFadeSwitches(*this, ChainSnapshotSources::objectsOf(*this));
+}
+
+std::vector<SnapshotHeldSection> Chain::snapshotHeldSections() const {
+    return ChainSnapshotSources::snapshotHeldSections(*this, ChainSnapshotSources::objectsOf(*this));
 }
 
 const Chain::EffectList& Chain::publishedList(RenderList list) const {

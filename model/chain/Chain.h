@@ -2,15 +2,21 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "model/chain/ChainWorldBinding.h"
+#include "model/chain/SnapshotFadeSwitch.h"
+#include "model/chain/SnapshotHeldSection.h"
+#include "model/modulation/SnapshotChoice.h"
+#include "model/modulation/SnapshotToggle.h"
 #include "model/track/ISFRenderWrapper.h"
 #include "model/track/OpaqueStoredForm.h"
 #include "model/track/Track.h"
@@ -26,6 +32,8 @@ namespace quillora {
 class BoolValue;
 class ChainMacro;
 class ChainStateSnapshotManager;
+class SnapshotDiscreteProviding;
+struct ParameterIndexEntry;
 class LegacyWorldSeed;
 class Project;
 class UndoManager;
@@ -130,9 +138,21 @@ public:
     // frame, under the render mutex elsewhere. The replaced list is released on the main queue.
     void performRenderSafeMutation(EffectList value, RenderList target);
 
-    // Render thread, once per frame: takes the chain's snapshot manager for the frame and
-    // steps its auto-player.
+    // Render thread, once per frame: takes the chain's snapshot manager for the frame, fires
+    // the snapshot and bank triggers, steps its auto-player and advances a snapshot fade.
     void updateParameters(Project* project);
+
+    // What snapshots read and write of the chain beyond its effect slots (main thread).
+    std::vector<ParameterIndexEntry> snapshotIndexEntries() const;
+    std::vector<std::shared_ptr<const SnapshotDiscreteProviding>> snapshotDiscreteProviders() const;
+    std::vector<SnapshotToggle> snapshotToggles() const;
+    std::vector<SnapshotChoice> snapshotChoices() const;
+    // Given the switch keys a recall turns on: whether a choice applies at the start of a fade.
+    std::function<bool(const std::string&)> snapshotChoiceAppliesAtStart(const std::set<std::string>& keysOn) const;
+    // The point-operator switches of 3-D objects a snapshot knows but did not store.
+    std::vector<SnapshotToggle> unsavedSnapshotToggles(const std::set<std::string>& storedKeys) const;
+    std::vector<SnapshotFadeSwitch> snapshotFadeSwitches() const;
+    std::vector<SnapshotHeldSection> snapshotHeldSections() const;
 
     // Lookups.
     // The chain that holds the slot directly: this one, or one nested in its slots.

@@ -1,6 +1,8 @@
 #include "model/chain/EffectParameterState.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -13,6 +15,30 @@ namespace {
 constexpr std::array<std::string_view, 5> caseNames{"float", "bool", "color", "select", "point2d"};
 
 }  // namespace
+
+bool EffectParameterState::Value::approximatelyEqual(float a, float b) {
+    return std::fabs(a - b) <= 0.0001f * std::max({1.0f, std::fabs(a), std::fabs(b)});
+}
+
+bool EffectParameterState::Value::approximatelyEquals(const Value& a, const Value& b) {
+    if (a.payload.index() != b.payload.index()) return false;
+    return std::visit(
+        [&b](const auto& left) {
+            using Case = std::decay_t<decltype(left)>;
+            const Case& right = std::get<Case>(b.payload);
+            if constexpr (std::is_same_v<Case, Float>) {
+                return approximatelyEqual(left.value, right.value);
+            } else if constexpr (std::is_same_v<Case, Color>) {
+                return approximatelyEqual(left.h, right.h) && approximatelyEqual(left.s, right.s) &&
+                       approximatelyEqual(left.v, right.v);
+            } else if constexpr (std::is_same_v<Case, Point2D>) {
+                return approximatelyEqual(left.x, right.x) && approximatelyEqual(left.y, right.y);
+            } else {
+                return left == right;
+            }
+        },
+        a.payload);
+}
 
 EffectParameterState::Value EffectParameterState::Value::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();

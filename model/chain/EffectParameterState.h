@@ -49,6 +49,11 @@ struct EffectParameterState {
 
         friend bool operator==(const Value&, const Value&) = default;
 
+        // Same kind, with floats equal within 0.0001 × max(1, |a|, |b|), component by component.
+        static bool approximatelyEquals(const Value& a, const Value& b);
+        // The tolerance above for two floats.
+        static bool approximatelyEqual(float a, float b);
+
         // One key, the case name ("float", "bool", "color", "select", "point2d"), over an object
         // with the payload ("_0", or "h"/"s"/"v", or "x"/"y"). Keys that name no case are not
         // counted; any other count than one is a type mismatch.

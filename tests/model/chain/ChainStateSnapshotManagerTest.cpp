@@ -7,11 +7,23 @@
 #include "model/chain/AutoPlayer.h"
 #include "model/chain/Chain.h"
 #include "model/chain/ChainStateSnapshot.h"
+#include "model/modulation/SnapshotAccessors.h"
+#include "model/modulation/SnapshotDiscreteProviding.h"
+#include "model/parameters/Metal3DIndexEntries.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/RendererIndexSource.h"
+#include "model/track/RendererPayload.h"
+#include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
+#include "model/values/ColorValue.h"
+#include "model/values/FloatValue.h"
 #include "model/values/FloatValueSimple.h"
+#include "model/values/SnapshotEditMark.h"
+#include "platform/clock/RenderClock.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/model/support/RenderFrameDriver.h"
+#include "tests/support/LogCapture.h"
 
 namespace quillora {
 namespace {
@@ -221,6 +233,372 @@ TEST(ChainStateSnapshotManagerTest, StepsThroughFilledSlotsOnceAChainRanIt) {
     MainQueue::drain();
     EXPECT_EQ(manager->activeSnapshotIndex.get(), 5);
     testing::settle();
+}
+
+// MARK: the engine
+
+// A shader slot's renderer: a fixed list of parameters.
+class FakeShader : public RendererPayload, public RendererIndexSource {
+public:
+    explicit FakeShader(std::vector<std::shared_ptr<Parameter>> parameters) : parameters_(std::move(parameters)) {}
+    std::optional<UUID> id() const override { return identifier_; }
+    std::string name() const override { return "Fake"; }
+    void encode(Encoder&) const override {}
+    std::vector<std::shared_ptr<Parameter>> indexSceneParameters() const override { return parameters_; }
+
+private:
+    UUID identifier_ = UUID::random();
+    std::vector<std::shared_ptr<Parameter>> parameters_;
+};
+
+// A 3-D scene slot drawing one point cloud with a point-tracking overlay, switched by `overlayOn`.
+class FakeScene : public RendererPayload, public RendererIndexSource, public SnapshotDiscreteProviding {
+public:
+    FakeScene() {
+        for (auto* value : {&tracking.threshold, &tracking.motion, &tracking.count, &tracking.merge, &tracking.scale,
+                            &tracking.opacity})
+            *value = FloatValue::create(0.2f);
+    }
+    std::optional<UUID> id() const override { return identifier_; }
+    std::string name() const override { return "Scene"; }
+    void encode(Encoder&) const override {}
+    VideoEffectIndexEntries::Renderer indexRenderer() const override {
+        Metal3DIndexEntries::Renderer renderer;
+        Metal3DIndexEntries::Node node;
+        PointCloudIndexEntries::Particles particles;
+        particles.pointTracking = tracking;
+        node.renderItem = particles;
+        renderer.renderItems.push_back(node);
+        return renderer;
+    }
+    std::vector<SnapshotToggle> snapshotToggles() const override {
+        return {SnapshotAccessors::boolValueToggle(overlayKey(), overlayOn)};
+    }
+    std::string overlayKey() const { return SnapshotAccessors::prefixedKey(tracking.threshold->id(), "pointTracking"); }
+
+    PointCloudIndexEntries::TrackingSettings tracking;
+    std::shared_ptr<BoolValue> overlayOn = BoolValue::create(true);
+
+private:
+    UUID identifier_ = UUID::random();
+};
+
+struct ShaderChain {
+    std::shared_ptr<FloatValue> amount = FloatValue::create(0.5f);
+    std::shared_ptr<Parameter> amountParameter = Parameter::create("amount", ParameterType::float_, amount);
+    std::shared_ptr<Parameter> invert = Parameter::makeBool("invert", false);
+    std::shared_ptr<Parameter> tint = Parameter::makeColor("tint", {1, 0, 0, 1});
+    std::shared_ptr<VideoEffect> slot = VideoEffect::createEffect(ISFRenderWrapper::payload(
+        ISFRenderWrapper::Kind::isf, std::make_shared<FakeShader>(std::vector{amountParameter, invert, tint})));
+    std::shared_ptr<Chain> chain = Chain::createWithEffects({slot});
+    std::shared_ptr<ChainStateSnapshotManager> manager = chain->stateSnapshotManager.get();
+
+    ShaderChain() { testing::settle(); }
+    BoolValue& invertValue() const { return *invert->value.get<BoolValue>(); }
+    ColorValue& tintValue() const { return *tint->value.get<ColorValue>(); }
+    void setFadeSeconds(float seconds) const { manager->fadeDuration()->setInputValue(seconds / 5.0f); }
+    void tick(double now) const {
+        RenderClock::setFixedTimeForTesting(now);
+        testing::waitForRenderWrites();
+        testing::runFrame([this] { chain->updateParameters(nullptr); });
+        testing::settle();
+    }
+};
+
+// Releases the pinned render clock after each test.
+class ChainSnapshotEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { RenderClock::setFixedTimeForTesting(100); }
+    void TearDown() override {
+        testing::settle();
+        RenderClock::setFixedTimeForTesting(-1);
+    }
+};
+
+TEST_F(ChainSnapshotEngineTest, ApplyingAtOnceWritesOnlyWhatDiffers) {
+    ShaderChain fixture;
+    fixture.manager->captureSnapshot(3, *fixture.chain);
+    auto snapshot = fixture.manager->slots()[3];
+    ASSERT_TRUE(snapshot);
+    EffectState& state = snapshot->effectStates.at(fixture.slot->id.uuidString());
+    ASSERT_EQ(state.parameters.size(), 3u);
+    float hue = fixture.tintValue().h()->displayedValue();
+    float saturation = fixture.tintValue().s()->displayedValue();
+
+    state.parameters[0].value = EffectParameterState::Value::Float{0.5000005f};
+    state.parameters[1].value = EffectParameterState::Value::Bool{true};
+    state.parameters[2].value = EffectParameterState::Value::Color{0.5f, saturation, 1};
+    fixture.manager->activeSnapshotIndex = std::nullopt;
+    fixture.manager->recallSnapshot(snapshot, *fixture.chain);
+    testing::settle();
+    EXPECT_EQ(fixture.amount->inputValue(), 0.5f) << "within the write tolerance nothing is written";
+    EXPECT_TRUE(fixture.invertValue().isOn());
+    EXPECT_FLOAT_EQ(fixture.tintValue().h()->inputValue(), 0.5f);
+    EXPECT_NE(hue, 0.5f);
+    EXPECT_EQ(fixture.manager->activeSnapshotIndex.get(), 3) << "the slot holding the snapshot becomes active";
+    EXPECT_FALSE(fixture.manager->activeFade()) << "no fade state without a duration";
+
+    state.parameters[0].value = EffectParameterState::Value::Float{0.501f};
+    fixture.manager->recallSnapshot(snapshot, *fixture.chain);
+    testing::settle();
+    EXPECT_FLOAT_EQ(fixture.amount->inputValue(), 0.501f);
+}
+
+TEST_F(ChainSnapshotEngineTest, ATimedFadeInterpolatesFloatsAndSwitchesBoolsAtTheEnd) {
+    ShaderChain fixture;
+    fixture.amount->setInputValue(0.0f);
+    fixture.manager->captureSnapshot(0, *fixture.chain);
+    auto snapshot = fixture.manager->slots()[0];
+    auto& parameters = snapshot->effectStates.at(fixture.slot->id.uuidString()).parameters;
+    parameters[0].value = EffectParameterState::Value::Float{1.0f};
+    parameters[1].value = EffectParameterState::Value::Bool{true};
+    fixture.setFadeSeconds(2);
+    testing::settle();
+
+    fixture.manager->recallSnapshot(snapshot, *fixture.chain);
+    testing::settle();
+    ASSERT_TRUE(fixture.manager->activeFade());
+    EXPECT_DOUBLE_EQ(fixture.manager->settlesAt.load(), 102.15);
+    fixture.tick(101);
+    EXPECT_FLOAT_EQ(fixture.amount->inputValue(), 0.5f);
+    EXPECT_FALSE(fixture.invertValue().isOn()) << "switched only when the fade has run";
+    fixture.tick(102);
+    EXPECT_FLOAT_EQ(fixture.amount->inputValue(), 1.0f);
+    EXPECT_TRUE(fixture.invertValue().isOn());
+    EXPECT_FALSE(fixture.manager->activeFade());
+}
+
+TEST_F(ChainSnapshotEngineTest, AnOverlayTurnedOffHoldsItsSectionAndFadesItsOpacity) {
+    auto scene = std::make_shared<FakeScene>();
+    auto slot = VideoEffect::createEffect(ISFRenderWrapper::payload(ISFRenderWrapper::Kind::scn3d, scene));
+    auto chain = Chain::createWithEffects({slot});
+    auto manager = chain->stateSnapshotManager.get();
+    testing::settle();
+    ASSERT_EQ(chain->snapshotFadeSwitches().size(), 1u);
+    ASSERT_EQ(chain->snapshotHeldSections().size(), 1u);
+    EXPECT_EQ(chain->snapshotHeldSections()[0].parameters.size(), 5u);
+
+    manager->captureSnapshot(0, *chain);
+    auto off = manager->slots()[0];
+    off->toggleStates[scene->overlayKey()] = false;
+    off->parameterStates[scene->tracking.threshold->id().uuidString()] = 0.9f;
+    off->parameterStates[scene->tracking.opacity->id().uuidString()] = 0.6f;
+    scene->tracking.opacity->setInputValue(0.8f);
+    manager->fadeDuration()->setInputValue(0.4f);
+    testing::settle();
+
+    testing::LogCapture log;
+    manager->recallSnapshot(off, *chain);
+    EXPECT_EQ(log.linesStartingWith("[SNAP3D-DEBUG-HOLD]"),
+              std::vector<std::string>{"[SNAP3D-DEBUG-HOLD] key=" + scene->overlayKey() + " off: hold params=5"});
+    EXPECT_EQ(log.linesStartingWith("[SNAP3D-DEBUG-PICKERS]"),
+              std::vector<std::string>{"[SNAP3D-DEBUG-PICKERS] switchesOn=0 atStart=[] atEnd=0"});
+    ShaderChain{}.tick(101);  // a frame elsewhere does not move this chain's fade
+    testing::runFrame([&] { chain->updateParameters(nullptr); });
+    testing::settle();
+    EXPECT_FLOAT_EQ(scene->tracking.threshold->inputValue(), 0.2f) << "held";
+    EXPECT_FLOAT_EQ(scene->tracking.opacity->inputValue(), 0.4f) << "half way to 0";
+    EXPECT_TRUE(scene->overlayOn->isOn()) << "switched off at the end";
+
+    RenderClock::setFixedTimeForTesting(102);
+    testing::runFrame([&] { chain->updateParameters(nullptr); });
+    testing::settle();
+    EXPECT_FALSE(scene->overlayOn->isOn());
+    EXPECT_FLOAT_EQ(scene->tracking.threshold->inputValue(), 0.9f);
+    EXPECT_FLOAT_EQ(scene->tracking.opacity->inputValue(), 0.6f) << "back to the stored look";
+}
+
+TEST_F(ChainSnapshotEngineTest, ARecallDuringAFadeDropsTheEndActionsOfTheFirst) {
+    auto scene = std::make_shared<FakeScene>();
+    auto chain = Chain::createWithEffects(
+        {VideoEffect::createEffect(ISFRenderWrapper::payload(ISFRenderWrapper::Kind::scn3d, scene))});
+    auto manager = chain->stateSnapshotManager.get();
+    testing::settle();
+    auto off = ChainStateSnapshot::create({}, {}, {{scene->overlayKey(), false}});
+    auto other = ChainStateSnapshot::create();
+    manager->fadeDuration()->setInputValue(0.4f);
+    testing::settle();
+
+    manager->recallSnapshot(off, *chain);
+    RenderClock::setFixedTimeForTesting(101);
+    testing::settle();
+    testing::runFrame([&] { chain->updateParameters(nullptr); });
+    manager->recallSnapshot(other, *chain);
+    RenderClock::setFixedTimeForTesting(110);
+    testing::settle();
+    testing::runFrame([&] { chain->updateParameters(nullptr); });
+    testing::settle();
+    EXPECT_TRUE(scene->overlayOn->isOn());
+    EXPECT_EQ(manager->restoreGeneration, 2);
+    EXPECT_EQ(manager->activeSnapshotIndex.get(), std::nullopt) << "snapshots in no slot leave the index";
+}
+
+TEST_F(ChainSnapshotEngineTest, CaptureMakesAnActiveUnnamedSnapshot) {
+    ShaderChain fixture;
+    for (int64_t outside : {16, -1}) fixture.manager->captureSnapshot(outside, *fixture.chain);
+    EXPECT_TRUE(fixture.manager->filledSlotIndices().empty());
+
+    fixture.manager->captureSnapshot(5, *fixture.chain);
+    auto snapshot = fixture.manager->slots()[5];
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->name.get(), "");
+    EXPECT_TRUE(snapshot->trigger()->isMomentary);
+    EXPECT_FALSE(snapshot->trigger()->isOn());
+    EXPECT_EQ(fixture.manager->activeSnapshotIndex.get(), 5);
+    EXPECT_DOUBLE_EQ(fixture.manager->settlesAt.load(), 100.15);
+    testing::settle();
+    EXPECT_EQ(fixture.manager->cachedSlots()[5], snapshot);
+    EXPECT_EQ(fixture.manager->chips().size(), 1u);
+    EXPECT_EQ(fixture.manager->chips()[0].ordinal, 6);
+}
+
+TEST_F(ChainSnapshotEngineTest, EditTrackingToleratesSmallDifferencesAndIgnoresMappedValues) {
+    ShaderChain fixture;
+    fixture.amount->setInputValue(0.3f);
+    testing::settle();
+    fixture.manager->captureSnapshot(0, *fixture.chain);
+    auto snapshot = fixture.manager->slots()[0];
+    struct Row {
+        float value;
+        bool edited;
+    };
+    for (Row row : {Row{0.30005f, false}, Row{0.3002f, true}}) {
+        fixture.amount->setInputValue(row.value);
+        auto result = ChainStateSnapshotManager::compareSnapshot(*snapshot, *fixture.chain);
+        EXPECT_EQ(result.edited, row.edited) << row.value;
+        EXPECT_EQ(result.marks.size(), row.edited ? 1u : 0u) << row.value;
+    }
+    EXPECT_TRUE(EffectParameterState::Value::approximatelyEqual(100.0f, 100.009f));
+
+    fixture.amount->setMap(ParameterSourceData(ParameterSource::fader, 0));
+    EXPECT_FALSE(ChainStateSnapshotManager::compareSnapshot(*snapshot, *fixture.chain).edited) << "mapped";
+    fixture.amount->setMap(std::nullopt);
+    fixture.amount->setInputValue(0.3f);
+
+    // A slot added after the capture is an edit; a removed one is not.
+    auto added = VideoEffect::createEffect(ISFRenderWrapper());
+    fixture.chain->videoEffects = Chain::EffectList{fixture.slot, added};
+    EXPECT_TRUE(ChainStateSnapshotManager::compareSnapshot(*snapshot, *fixture.chain).edited);
+    fixture.chain->videoEffects = Chain::EffectList{};
+    EXPECT_FALSE(ChainStateSnapshotManager::compareSnapshot(*snapshot, *fixture.chain).edited);
+}
+
+TEST_F(ChainSnapshotEngineTest, AutosaveSkipsWhileSettlingOrUneditedAndMarksASave) {
+    ShaderChain fixture;
+    std::vector<std::function<void()>> delayed;
+    fixture.manager->scheduleOnMainQueue = [&delayed](double seconds, std::function<void()> work) {
+        EXPECT_DOUBLE_EQ(seconds, 1.2);
+        delayed.push_back(std::move(work));
+    };
+    fixture.manager->captureSnapshot(2, *fixture.chain);
+    fixture.manager->captureSnapshot(4, *fixture.chain);
+    fixture.manager->activeSnapshotIndex = 2;
+    fixture.manager->autosaveEnabled = true;
+    testing::LogCapture log;
+
+    fixture.manager->recallSnapshot(fixture.manager->slots()[4], *fixture.chain);
+    EXPECT_EQ(log.linesStartingWith("[SNAPSAVE"),
+              std::vector<std::string>{"[SNAPSAVE-DEBUG-SKIP] slot=3 reason=fade-in-flight"});
+
+    RenderClock::setFixedTimeForTesting(105);
+    fixture.manager->recallSnapshot(fixture.manager->slots()[2], *fixture.chain);
+    fixture.manager->recallSnapshot(fixture.manager->slots()[2], *fixture.chain);  // the active one again
+    RenderClock::setFixedTimeForTesting(110);
+    fixture.manager->recallSnapshot(fixture.manager->slots()[4], *fixture.chain);
+    EXPECT_EQ(log.lines().back(), "[SNAPSAVE-DEBUG-SKIP] slot=3 reason=unedited");
+    EXPECT_EQ(fixture.manager->recentlySavedSnapshotID.get(), std::nullopt);
+
+    RenderClock::setFixedTimeForTesting(120);
+    fixture.amount->setInputValue(0.9f);
+    auto fourth = fixture.manager->slots()[4];
+    fixture.manager->recallSnapshot(fixture.manager->slots()[2], *fixture.chain);
+    EXPECT_EQ(log.linesStartingWith("[SNAPSAVE-DEBUG-WRITE]"),
+              std::vector<std::string>{"[SNAPSAVE-DEBUG-WRITE] slot=5"});
+    EXPECT_EQ(fourth->effectStates.at(fixture.slot->id.uuidString()).parameters[0].value,
+              EffectParameterState::Value(EffectParameterState::Value::Float{0.9f}));
+    fixture.manager->isActiveSnapshotEdited = true;
+    EXPECT_EQ(fixture.manager->chipMark(), std::pair(fourth->id, SlotBankChipMark::saved)) << "even while edited";
+    ASSERT_EQ(delayed.size(), 1u);
+    delayed[0]();
+    EXPECT_EQ(fixture.manager->recentlySavedSnapshotID.get(), std::nullopt);
+    EXPECT_EQ(fixture.manager->chipMark(),
+              std::pair(fixture.manager->slots()[2]->id, SlotBankChipMark::edited));
+}
+
+TEST_F(ChainSnapshotEngineTest, SlotTriggersAndBankTriggersRecallThroughTheFrame) {
+    ShaderChain fixture;
+    for (int64_t index : {3, 5, 7}) fixture.manager->captureSnapshot(index, *fixture.chain);
+    fixture.manager->activeSnapshotIndex = std::nullopt;
+    testing::settle();
+
+    fixture.manager->slots()[3]->trigger()->setIsOn(true);
+    fixture.manager->slots()[5]->trigger()->setIsOn(true);
+    fixture.tick(100);
+    EXPECT_EQ(fixture.manager->activeSnapshotIndex.get(), 5) << "the later slot wins";
+    fixture.tick(100);
+    EXPECT_EQ(fixture.manager->activeSnapshotIndex.get(), 5) << "a trigger held on fires once";
+
+    fixture.manager->slots()[3]->trigger()->setIsOn(false);
+    fixture.tick(100);
+    fixture.manager->slots()[3]->trigger()->setIsOn(true);
+    fixture.manager->prevTrigger()->setIsOn(true);
+    fixture.tick(100);
+    EXPECT_EQ(fixture.manager->activeSnapshotIndex.get(), 3) << "previous from 5 wins over slot 3's trigger";
+}
+
+TEST_F(ChainSnapshotEngineTest, SteppingWrapsThroughTheFilledSlots) {
+    ShaderChain fixture;
+    for (int64_t index : {1, 3, 9}) fixture.manager->captureSnapshot(index, *fixture.chain);
+    fixture.tick(100);
+    auto step = [&fixture](void (ChainStateSnapshotManager::*operation)(), std::optional<int64_t> from) {
+        fixture.manager->activeSnapshotIndex = from;
+        (fixture.manager.get()->*operation)();
+        MainQueue::drain();
+        return fixture.manager->activeSnapshotIndex.get();
+    };
+    using M = ChainStateSnapshotManager;
+    EXPECT_EQ(step(&M::nextSnapshot, 3), 9);
+    EXPECT_EQ(step(&M::nextSnapshot, 9), 1);
+    EXPECT_EQ(step(&M::previousSnapshot, 1), 9);
+    EXPECT_EQ(step(&M::nextSnapshot, std::nullopt), 1);
+    EXPECT_EQ(step(&M::previousSnapshot, std::nullopt), 9);
+    EXPECT_EQ(step(&M::selectPrevious, 9), 3);
+    for (int i = 0; i < 5; ++i) EXPECT_NE(step(&M::randomSnapshot, 3), 3);
+
+    fixture.manager->clearSlot(1);
+    fixture.manager->clearSlot(9);
+    EXPECT_EQ(step(&M::randomSnapshot, 3), 3) << "one filled slot: random does nothing";
+    EXPECT_EQ(step(&M::nextSnapshot, 3), 3) << "next recalls it again";
+    fixture.manager->clearSlot(3);
+    fixture.manager->clearSlot(16);
+    EXPECT_EQ(fixture.manager->activeSnapshotIndex.get(), std::nullopt);
+}
+
+TEST_F(ChainSnapshotEngineTest, TheSlotBankFace) {
+    auto manager = ChainStateSnapshotManager::create();
+    EXPECT_EQ(manager->labels(), (SlotBankLabels{"Snapshot", "Parameter Snapshot", "Restore", "arrow.counterclockwise"}));
+    EXPECT_EQ(manager->easingOptions(), (std::vector<SlotEasing>{SlotEasing::linear, SlotEasing::easeInOut,
+                                                                 SlotEasing::cubicInOut, SlotEasing::expoInOut,
+                                                                 SlotEasing::bounce}));
+    manager->setEasing(SlotEasing::bounce);
+    manager->setEasing(SlotEasing::easeIn);
+    EXPECT_EQ(manager->fadeEasing.get(), ChainStateSnapshotManager::FadeEasing::bounce);
+    EXPECT_EQ(manager->effectiveEasing(), SlotEasing::bounce);
+    EXPECT_EQ(manager->chipMark(), std::nullopt);
+}
+
+TEST_F(ChainSnapshotEngineTest, EditMarksFollowTheLatestList) {
+    auto a = FloatValue::create(0);
+    auto b = FloatValue::create(0);
+    auto manager = ChainStateSnapshotManager::create();
+    manager->setMarkedParameters({{a, 0.25f}, {b, 0.5f}});
+    EXPECT_EQ(a->snapshotEditMark().savedValue.get(), 0.25f);
+    manager->setMarkedParameters({{b, 0.75f}});
+    EXPECT_EQ(a->snapshotEditMark().savedValue.get(), std::nullopt);
+    EXPECT_EQ(b->snapshotEditMark().savedValue.get(), 0.75f);
+    manager->settleAfterRecall(0);
+    EXPECT_EQ(b->snapshotEditMark().savedValue.get(), std::nullopt);
+    EXPECT_TRUE(manager->markedParameters.empty());
 }
 
 }  // namespace

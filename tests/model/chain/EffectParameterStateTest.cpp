@@ -80,5 +80,24 @@ TEST(EffectParameterStateTest, NameAndValueAreBothRequired) {
     EXPECT_NE((EffectParameterState{"amount", Value::Float{0.5f}}), (EffectParameterState{"amount", Value::Select{0}}));
 }
 
+TEST(EffectParameterStateTest, ApproximateEqualityByKindWithinTheTolerance) {
+    using V = EffectParameterState::Value;
+    struct Row {
+        V a, b;
+        bool equal;
+    };
+    for (const Row& row : {
+             Row{V::Float{0.3f}, V::Float{0.30005f}, true},
+             Row{V::Float{0.3f}, V::Float{0.3002f}, false},
+             Row{V::Float{100.0f}, V::Float{100.009f}, true},
+             Row{V::Color{0.1f, 0.2f, 0.3f}, V::Color{0.1f, 0.2f, 0.31f}, false},
+             Row{V::Point2D{1, 2}, V::Point2D{1.00005f, 2}, true},
+             Row{V::Select{2}, V::Select{2}, true},
+             Row{V::Bool{true}, V::Bool{false}, false},
+             Row{V::Float{1}, V::Select{1}, false},
+         })
+        EXPECT_EQ(V::approximatelyEquals(row.a, row.b), row.equal);
+}
+
 }  // namespace
 }  // namespace quillora
