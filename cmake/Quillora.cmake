@@ -1,5 +1,10 @@
 # Warnings are errors in our own code only.
 set(QUILLORA_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+# GCC 12 at -O3 reports overlapping copies inside std::string concatenation that cannot
+# happen (its bug 105329), which would break the Release build of correct code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND QUILLORA_WARNINGS -Wno-restrict)
+endif()
 
 # quillora_library(<name> [DEPS <targets...>])
 # Builds every .cpp below the current folder into the static library quillora_<name>.
