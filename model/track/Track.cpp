@@ -1,8 +1,11 @@
 #include "model/track/Track.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string_view>
+#include <map>
+#include <random>
+#include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "model/chain/AutoPlayer.h"
 #include "model/chain/Chain.h"
@@ -10,37 +13,147 @@
 #include "model/modulation/GlobalTime.h"
 #include "model/modulation/TrackMacro.h"
 #include "model/parameters/MappableParameter.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterSourceData.h"
+#include "model/parameters/VideoEffectIndexEntries.h"
 #include "model/project/Project.h"
+#include "model/track/ISFFeedback.h"
+#include "model/chain/LegacyWorldSeed.h"
+#include "model/track/TrackDecodeDepth.h"
+#include "model/track/TrackMapping.h"
+#include "model/values/ChainMacro.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValue.h"
+#include "model/values/SelectValue.h"
+#include "platform/coding/Codable.h"
+#include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/notify/NotificationCenter.h"
 
 namespace quillora {
 namespace {
 
-std::string_view defaultName(TrackType type) {
-    switch (type) {
-        case TrackType::effectBus: return "Effect Bus";
-        case TrackType::threeD:
-        case TrackType::pointCloud3d: return "3D";
-        case TrackType::laser: return "Laser";
-        case TrackType::feedbackLoop: return "Feedback";
-        case TrackType::geometry: return "Geometry";
-        default: return "Layer";
-    }
-}
-
 // The base alone, or the base, one space and at least one decimal digit.
-bool isBaseWithOptionalNumber(std::string_view name, std::string_view base, bool numberRequired) {
+bool isBaseWithOptionalNumber(std::string_view name, std::string_view base) {
     if (!name.starts_with(base)) return false;
     std::string_view rest = name.substr(base.size());
-    if (rest.empty()) return !numberRequired;
+    if (rest.empty()) return true;
     if (rest.size() < 2 || rest.front() != ' ') return false;
     return std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+TrackColor randomDesignatedColor() {
+    static constexpr std::array<TrackColor, 7> picks{TrackColor::green, TrackColor::indigo, TrackColor::violet,
+                                                     TrackColor::brown, TrackColor::gray,   TrackColor::pink,
+                                                     TrackColor::cyan};
+    static thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, picks.size() - 1);
+    return picks[pick(generator)];
+}
+
+ISFMixer::BlendMode creationBlendMode(TrackType type) {
+    return type == TrackType::effectBus || type == TrackType::feedbackLoop ? ISFMixer::BlendMode::max
+                                                                           : ISFMixer::defaultLayerBlendMode();
+}
+
+bool creationBlackOut(TrackType type) { return type == TrackType::effectBus || type == TrackType::feedbackLoop; }
+
+// The symbol a slot of the source walk gives, or none for the kinds that are passed over.
+std::optional<std::string_view> sourceSymbol(const VideoEffect& slot) {
+    using Kind = ISFRenderWrapper::Kind;
+    switch (slot.renderer.get().kind()) {
+        case Kind::gif: return "sparkles";
+        case Kind::externalVideo: return "video.fill";
+        case Kind::isf:
+            if (slot.renderType == EffectType::layer) return "square.stack.3d.up";
+            return std::nullopt;
+        case Kind::image: return "photo.fill";
+        case Kind::text: return "textformat";
+        case Kind::scn3d: return "cube.transparent";
+        case Kind::sdf: return "cube.fill";
+        case Kind::camera: return "camera.fill";
+        case Kind::syphon: return "cable.connector";
+        case Kind::ndi: return "network";
+        case Kind::capturer: return "record.circle";
+        default: return std::nullopt;
+    }
+}
+
+// A float parameter whose mapping the legacy migration examines, with the name a macro takes
+// after it.
+struct ExaminedMapping {
+    std::shared_ptr<FloatValue> value;
+    std::string name;
+};
+
+// The float parameters of the slot's shader scene, in order; the slot's own dry/wet follows
+// once the slot holds its mixer model.
+std::vector<ExaminedMapping> examinedMappings(const VideoEffect& slot) {
+    std::vector<ExaminedMapping> mappings;
+    for (const auto& parameter : VideoEffectIndexEntries::sceneParameters(slot.renderer.get())) {
+        if (!parameter) continue;
+        if (auto value = parameter->value.shared<FloatValue>()) mappings.push_back({std::move(value), parameter->name});
+    }
+    return mappings;
+}
+
+std::optional<int64_t> legacyModNumber(const std::optional<ParameterSourceData>& map) {
+    if (!map) return std::nullopt;
+    switch (map->source) {
+        case ParameterSource::mod1: return 1;
+        case ParameterSource::mod2: return 2;
+        case ParameterSource::mod3: return 3;
+        default: return std::nullopt;
+    }
+}
+
+// A fresh macro mapping replaces the whole old one.
+ParameterSourceData freshMacroMapping(ParameterSource source, int64_t index) {
+    ParameterSourceData mapping(source, index);
+    mapping.displayValue = false;
+    mapping.mappingEnabled = true;
+    mapping.attenuatorSource = std::nullopt;
+    mapping.attenuatorEnabled = false;
+    return mapping;
+}
+
+template <class T>
+std::optional<T> readLeniently(const KeyedDecodingContainer& container, std::string_view key) {
+    try {
+        return container.decodeIfPresent<T>(key);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+std::shared_ptr<OpaqueStoredForm> readStoredObject(const KeyedDecodingContainer& container, std::string_view key) {
+    auto stored = readLeniently<OpaqueStoredForm>(container, key);
+    if (!stored || !stored->isObject()) return nullptr;
+    return std::make_shared<OpaqueStoredForm>(std::move(*stored));
+}
+
+// Raises the thread's track decode depth while the chains are read and lowers it once, also
+// when the read fails.
+class TrackDecodeDepthScope {
+public:
+    TrackDecodeDepthScope() { TrackDecodeDepth::increment(); }
+    ~TrackDecodeDepthScope() { end(); }
+    TrackDecodeDepthScope(const TrackDecodeDepthScope&) = delete;
+    TrackDecodeDepthScope& operator=(const TrackDecodeDepthScope&) = delete;
+    void end() {
+        if (!active_) return;
+        active_ = false;
+        TrackDecodeDepth::decrement();
+    }
+
+private:
+    bool active_ = true;
+};
+
 }  // namespace
+
+// MARK: value types
 
 void Track::Mods::formUnion(const Mods& other) {
     feedback = feedback || other.feedback;
@@ -52,6 +165,14 @@ void Track::Mods::formUnion(const Mods& other) {
     global6 = global6 || other.global6;
     global7 = global7 || other.global7;
     global8 = global8 || other.global8;
+}
+
+void Track::Mods::markSource(const std::optional<ParameterSourceData>& source) {
+    if (!source) return;
+    if (source->source == ParameterSource::global && source->channel >= 0 && source->channel <= 7)
+        global(static_cast<size_t>(source->channel)) = true;
+    else if (source->source == ParameterSource::color)
+        global1 = true;
 }
 
 bool& Track::Mods::global(size_t index) {
@@ -78,6 +199,11 @@ void Track::GlobalSequencers::formUnion(const GlobalSequencers& other) {
     seq8 = seq8 || other.seq8;
 }
 
+void Track::GlobalSequencers::markSource(const std::optional<ParameterSourceData>& source) {
+    if (source && source->source == ParameterSource::globalSequencer && source->channel >= 0 && source->channel <= 7)
+        sequencer(static_cast<size_t>(source->channel)) = true;
+}
+
 bool& Track::GlobalSequencers::sequencer(size_t index) {
     switch (index) {
         case 0: return seq1;
@@ -91,47 +217,214 @@ bool& Track::GlobalSequencers::sequencer(size_t index) {
     }
 }
 
-std::shared_ptr<Track> Track::create() {
+std::string_view Track::rawValue(CrossfadeCurve curve) {
+    switch (curve) {
+        case CrossfadeCurve::linear: return "linear";
+        case CrossfadeCurve::easeIn: return "easeIn";
+        case CrossfadeCurve::easeOut: return "easeOut";
+        case CrossfadeCurve::easeInOut: return "easeInOut";
+        case CrossfadeCurve::cubicInOut: return "cubicInOut";
+        case CrossfadeCurve::expoInOut: return "expoInOut";
+        case CrossfadeCurve::logarithmic: return "logarithmic";
+        case CrossfadeCurve::exponential: return "exponential";
+    }
+    return "linear";
+}
+
+std::optional<Track::CrossfadeCurve> Track::crossfadeCurveFromRawValue(std::string_view raw) {
+    for (int index = 0; index <= static_cast<int>(CrossfadeCurve::exponential); ++index) {
+        auto curve = static_cast<CrossfadeCurve>(index);
+        if (rawValue(curve) == raw) return curve;
+    }
+    return std::nullopt;
+}
+
+Track::TransitionState Coding<Track::TransitionState>::decode(const Decoder& decoder) {
+    KeyedDecodingContainer container = decoder.container();
+    std::vector<std::string> keys = container.allKeys();
+    if (keys.size() != 1)
+        throw DecodingError::typeMismatch("TransitionState", decoder, "Invalid number of keys found, expected one.");
+    if (keys.front() != "idle" && keys.front() != "crossfading")
+        throw DecodingError::dataCorrupted(decoder, "Cannot initialize TransitionState from key " + keys.front());
+    container.nestedContainer(keys.front());
+    return keys.front() == "idle" ? Track::TransitionState::idle : Track::TransitionState::crossfading;
+}
+
+void Coding<Track::TransitionState>::encode(Encoder& encoder, Track::TransitionState state) {
+    KeyedEncodingContainer container = encoder.container();
+    container.nestedContainer(state == Track::TransitionState::idle ? "idle" : "crossfading");
+}
+
+Track::CrossfadeCurve Coding<Track::CrossfadeCurve>::decode(const Decoder& decoder) {
+    std::string text = decoder.singleValueContainer().decode<std::string>();
+    if (auto curve = Track::crossfadeCurveFromRawValue(text)) return *curve;
+    throw DecodingError::dataCorrupted(decoder, "Cannot initialize CrossfadeCurve from invalid String value " + text);
+}
+
+void Coding<Track::CrossfadeCurve>::encode(Encoder& encoder, Track::CrossfadeCurve curve) {
+    encoder.singleValueContainer().encode(std::string(Track::rawValue(curve)));
+}
+
+// MARK: construction
+
+std::shared_ptr<Track> Track::create() { return create({}, false, false); }
+
+std::shared_ptr<Track> Track::create(std::vector<std::shared_ptr<Chain>> modules, bool isEffectBus,
+                                     bool isMasterTrack) {
     auto track = std::make_shared<Track>(Token{});
-    track->trackAutoPlay_->setDelegate(track);
+    track->modules_ = std::move(modules);
+    track->assignDefaults(isEffectBus);
+    track->color = randomDesignatedColor();
+    track->isMasterTrack = isMasterTrack;
+    track->trackType = isEffectBus ? TrackType::effectBus : TrackType::layer;
+    track->completeSetup();
     return track;
 }
 
-Track::Track(Token) : fader_(FloatValue::create(1.0f)), trackAutoPlay_(AutoPlayer::create()) {}
+std::shared_ptr<Track> Track::createWithType(TrackType type,
+                                             std::optional<std::vector<std::shared_ptr<Chain>>> modules,
+                                             bool isMasterTrack) {
+    auto track = std::make_shared<Track>(Token{});
+    TrackType current = currentTrackType(type);
+    // The initial value: no observer runs.
+    track->cachedTrackType_ = current;
+    track->trackType = current;
+    track->modules_ = modules ? std::move(*modules) : std::vector<std::shared_ptr<Chain>>{Chain::createWithEffects({})};
+    track->mixer_ = ISFMixer::create(creationBlendMode(current), creationBlackOut(current), ParameterSource::fader);
+    track->color = creationColor(current);
+    track->name = std::string(defaultName(current));
+    track->isMasterTrack = isMasterTrack;
+    switch (current) {
+        case TrackType::laser:
+            if (!track->modules_.empty() && track->modules_.front())
+                track->modules_.front()->laserOscillator = std::make_shared<OpaqueStoredForm>();
+            track->completeSetup();
+            break;
+        case TrackType::geometry:
+            if (!track->modules_.empty() && track->modules_.front())
+                track->modules_.front()->ensureGenerator(TrackType::geometry);
+            track->completeSetup();
+            break;
+        case TrackType::feedbackLoop:
+            track->completeSetup();
+            track->ensureFirstChainFeedback();
+            break;
+        default: track->completeSetup(); break;
+    }
+    return track;
+}
+
+Track::Track(Token)
+    : isPostFXEnabled_(BoolValue::create(false)),
+      isPreFXEnabled_(BoolValue::create(false)),
+      mixer_(ISFMixer::create(ISFMixer::BlendMode::max, true)),
+      fader_(FloatValue::create(1.0f)),
+      feedback_(ISFFeedback::create()),
+      outputMapping_(std::make_shared<TrackMapping>()),
+      overrideRenderSize_(RenderSize::Size::size320, RenderSize::AspectRatio::square),
+      crossfadeEnabled_(BoolValue::create(false)),
+      crossfadeDurationInput_(FloatValue::create(0.5f)),
+      nextTrigger_(BoolValue::create(false)),
+      prevTrigger_(BoolValue::create(false)),
+      randomTrigger_(BoolValue::create(false)),
+      ejectTrigger_(BoolValue::create(false)),
+      cueTrigger_(BoolValue::create(false)),
+      isMuted_(BoolValue::create(false)),
+      isSoloed_(BoolValue::create(false)),
+      chainSelect_(FloatValue::create(0.5f)),
+      trackAutoPlay_(AutoPlayer::create()),
+      cachedFeedback_(ISFFeedback::create()),
+      cachedOutputMapping_(std::make_shared<TrackMapping>()),
+      cachedOverrideSize_(RenderSize::Size::size320, RenderSize::AspectRatio::square) {
+    crossfadeBlendSelect = makeBlendSelect(crossfadeBlendMode_);
+    installObservers();
+}
 
 Track::~Track() = default;
 
+void Track::assignDefaults(bool isEffectBus) {
+    ISFMixer::BlendMode mode = isEffectBus ? ISFMixer::BlendMode::max : ISFMixer::defaultLayerBlendMode();
+    mixer_ = ISFMixer::create(mode, isEffectBus, ParameterSource::fader);
+}
+
+void Track::installObservers() {
+    observers_.push_back(name.sink([this](const std::string& value) { renameSyphonOutput(value); }));
+    observers_.push_back(trackType.sink([this](const std::optional<TrackType>& value) {
+        writeRenderSide([value](Track& self) { self.cachedTrackType_ = value; });
+    }));
+    observers_.push_back(inspectedChain.sink([this](const std::shared_ptr<Chain>& value) {
+        writeRenderSide([weakChain = std::weak_ptr<Chain>(value)](Track& self) { self.renderInspectedChain_ = weakChain; });
+    }));
+}
+
+std::shared_ptr<SelectValue> Track::makeBlendSelect(ISFMixer::BlendMode mode) {
+    const auto& selectable = ISFMixer::selectableBlendModes();
+    auto found = std::find(selectable.begin(), selectable.end(), ISFMixer::selectableForm(mode));
+    int64_t index = found == selectable.end() ? 0 : found - selectable.begin();
+    return SelectValue::create(ISFMixer::displayNames(selectable), index);
+}
+
+template <class Write>
+void Track::writeRenderSide(Write write) {
+    renderMutexWrite([weak = weak_from_this(), write = std::move(write)]() mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        write(*self);
+        // Whatever the write displaced, and the track itself, are released on the main queue.
+        MainQueue::async([self = std::move(self)] {});
+    });
+}
+
+// MARK: published properties
+
 void Track::setModules(std::vector<std::shared_ptr<Chain>> modules) {
-    for (const auto& chain : modules) {
+    objectWillChange.emit();
+    modules_ = modules;
+    writeRenderSide([modules = std::move(modules)](Track& self) mutable {
+        self.cachedModules_.swap(modules);
+        MainQueue::async([old = std::move(modules)] {});
+    });
+    NotificationCenter::defaultCenter().post("PingMIDIUpdate");
+    for (const auto& chain : modules_) {
         if (!chain) continue;
         chain->parentTrack = weak_from_this();
         chain->trackId = id;
     }
-    objectWillChange.emit();
-    modules_ = modules;
-    renderMutexWrite([weak = weak_from_this(), modules = std::move(modules)]() mutable {
-        auto self = weak.lock();
-        if (!self) return;
-        self->cachedModules_.swap(modules);
-        MainQueue::async([old = std::move(modules)] {});
-    });
 }
 
 void Track::setActiveChainIndex(int index) {
     objectWillChange.emit();
     activeChainIndex_ = index;
-    renderMutexWrite([weak = weak_from_this(), index] {
-        if (auto self = weak.lock()) self->cachedSelectedIndex_ = index;
+    writeRenderSide([index](Track& self) { self.cachedSelectedIndex_ = index; });
+}
+
+void Track::setLockedEffects(std::vector<std::shared_ptr<VideoEffect>> effects) {
+    objectWillChange.emit();
+    lockedEffects_ = std::move(effects);
+    lockedListDidSet(true);
+}
+
+void Track::setLockedPreEffects(std::vector<std::shared_ptr<VideoEffect>> effects) {
+    objectWillChange.emit();
+    lockedPreEffects_ = std::move(effects);
+    lockedListDidSet(false);
+}
+
+void Track::lockedListDidSet(bool post) {
+    const auto& list = post ? lockedEffects_ : lockedPreEffects_;
+    writeRenderSide([list = std::vector<std::shared_ptr<VideoEffect>>(list), post](Track& self) mutable {
+        (post ? self.cachedLockedEffects_ : self.cachedLockedPreEffects_).swap(list);
+        MainQueue::async([old = std::move(list)] {});
     });
+    const auto& enabled = post ? isPostFXEnabled_ : isPreFXEnabled_;
+    if (!list.empty() && !enabled->isOn()) enabled->setIsOn(true);
 }
 
 void Track::setMacros(std::vector<std::shared_ptr<TrackMacro>> macros) {
     objectWillChange.emit();
     macros_ = macros;
-    renderMutexWrite([weak = weak_from_this(), macros = std::move(macros)]() mutable {
-        auto self = weak.lock();
-        if (!self) return;
-        self->cachedMacros_.swap(macros);
+    writeRenderSide([macros = std::move(macros)](Track& self) mutable {
+        self.cachedMacros_.swap(macros);
         MainQueue::async([old = std::move(macros)] {});
     });
 }
@@ -140,21 +433,258 @@ void Track::setEnabledMacroCount(int64_t count) {
     count = std::clamp<int64_t>(count, 0, 5);
     objectWillChange.emit();
     enabledMacroCount_ = count;
-    if (static_cast<int64_t>(macros_.size()) >= count) return;
-    auto macros = macros_;
-    while (static_cast<int64_t>(macros.size()) < count)
+    while (static_cast<int64_t>(macros_.size()) < count) {
+        auto macros = macros_;
         macros.push_back(TrackMacro::numbered(static_cast<int>(macros.size()) + 1));
-    setMacros(std::move(macros));
+        setMacros(std::move(macros));
+    }
 }
+
+void Track::setFeedback(std::shared_ptr<ISFFeedback> feedback) {
+    if (!feedback) return;
+    objectWillChange.emit();
+    feedback_ = feedback;
+    writeRenderSide([feedback = std::move(feedback)](Track& self) mutable { self.cachedFeedback_.swap(feedback); });
+}
+
+void Track::setOutputMapping(std::shared_ptr<TrackMapping> mapping) {
+    if (!mapping) return;
+    objectWillChange.emit();
+    outputMapping_ = mapping;
+    writeRenderSide([mapping = std::move(mapping)](Track& self) mutable { self.cachedOutputMapping_.swap(mapping); });
+}
+
+void Track::setOverrideRenderSize(RenderSize size) {
+    objectWillChange.emit();
+    overrideRenderSize_ = size;
+    writeRenderSide([size](Track& self) { self.cachedOverrideSize_ = size; });
+}
+
+void Track::setOverrideAspectRatio(bool on) {
+    objectWillChange.emit();
+    overrideAspectRatio_ = on;
+    writeRenderSide([on](Track& self) { self.cachedOverrideAspectRatio_ = on; });
+}
+
+void Track::setOverrideRendering(bool on) {
+    objectWillChange.emit();
+    overrideRendering_ = on;
+    writeRenderSide([on](Track& self) { self.cachedOverrideRendering_ = on; });
+}
+
+void Track::setBackgroundRender(bool on) {
+    objectWillChange.emit();
+    backgroundRender_ = on;
+    writeRenderSide([on](Track& self) { self.cachedBackgroundRender_ = on; });
+}
+
+void Track::setHighPrecisionRendering(bool on) {
+    objectWillChange.emit();
+    highPrecisionRendering_ = on;
+    writeRenderSide([on](Track& self) { self.cachedHighPrecisionRendering_ = on; });
+}
+
+void Track::setSyphonOutEnabled(bool on) {
+    objectWillChange.emit();
+    syphonOutEnabled_ = on;
+    writeRenderSide([on](Track& self) {
+        self.cachedSyphonOutEnabled_ = on;
+        if (!on) self.trackSyphonOutput_.stop();
+    });
+}
+
+void Track::setMomentaryMode(bool on) {
+    objectWillChange.emit();
+    momentaryMode_ = on;
+    writeRenderSide([on](Track& self) { self.cachedMomentaryMode_ = on; });
+}
+
+void Track::renameSyphonOutput(const std::string& newName) {
+    writeRenderSide([newName](Track& self) { self.trackSyphonOutput_.setTrackName(newName); });
+}
+
+void Track::setCrossfadeBlendMode(ISFMixer::BlendMode mode) {
+    objectWillChange.emit();
+    crossfadeBlendMode_ = mode;
+    syncBlendSelectFromMode();
+}
+
+void Track::syncBlendSelectFromMode() {
+    if (isSyncingBlendSelect) return;
+    const auto& selectable = ISFMixer::selectableBlendModes();
+    auto found = std::find(selectable.begin(), selectable.end(), ISFMixer::selectableForm(crossfadeBlendMode_));
+    if (found == selectable.end()) return;
+    const auto& select = crossfadeBlendSelect.get();
+    std::string wanted(ISFMixer::displayName(*found));
+    if (select && select->selectedOption() != wanted) select->setSelectedOption(wanted);
+}
+
+void Track::subscribeToBlendSelect() {
+    const auto& select = crossfadeBlendSelect.get();
+    if (!select) {
+        blendSelectSink_ = Subscription();
+        return;
+    }
+    // The select announces before it changes, so the mode is read on the next main-queue turn.
+    blendSelectSink_ = Subscription(select->objectWillChange.connect([weak = weak_from_this()] {
+        MainQueue::async([weak] {
+            auto self = weak.lock();
+            if (!self || self->isSyncingBlendSelect) return;
+            const auto& current = self->crossfadeBlendSelect.get();
+            if (current) {
+                for (ISFMixer::BlendMode mode : ISFMixer::selectableBlendModes()) {
+                    if (ISFMixer::displayName(mode) != current->selectedOption()) continue;
+                    self->isSyncingBlendSelect = true;
+                    self->setCrossfadeBlendMode(mode);
+                    self->isSyncingBlendSelect = false;
+                    break;
+                }
+            }
+            self->objectWillChange.emit();
+        });
+    }));
+}
+
+// MARK: wiring
+
+void Track::completeSetup() {
+    cachedModules_ = modules_;
+    cachedLockedEffects_ = lockedEffects_;
+    cachedLockedPreEffects_ = lockedPreEffects_;
+    cachedTrackType_ = trackType.get();
+    int64_t live = activeChainIndexCache.get();
+    cachedLaserOscillator_ = live >= 0 && live < static_cast<int64_t>(modules_.size()) && modules_[live]
+                                 ? modules_[live]->laserOscillator.get()
+                                 : nullptr;
+    cachedOutputMapping_ = outputMapping_;
+    cachedOverrideAspectRatio_ = overrideAspectRatio_;
+    cachedOverrideRendering_ = overrideRendering_;
+    cachedBackgroundRender_ = backgroundRender_;
+    cachedSyphonOutEnabled_ = syphonOutEnabled_;
+    cachedHighPrecisionRendering_ = highPrecisionRendering_;
+    trackSyphonOutput_.setTrackName(name.get());
+    cachedSelectedIndex_ = activeChainIndex_;
+    cachedMomentaryMode_ = momentaryMode_;
+    cachedFeedback_ = feedback_;
+    subscribeToBlendSelect();
+    refreshActiveMods();
+    requestChainTransition();
+    trackAutoPlay_->setDelegate(weak_from_this());
+    for (const auto& chain : modules_) {
+        if (!chain) continue;
+        chain->parentTrack = weak_from_this();
+        chain->trackId = id;
+    }
+}
+
+void Track::requestChainTransition() {
+    // The render side takes the live chain without a crossfade; the interface's index follows.
+    int index = activeChainIndex_;
+    std::shared_ptr<Chain> live =
+        index >= 0 && index < static_cast<int>(modules_.size()) ? modules_[static_cast<size_t>(index)] : nullptr;
+    std::shared_ptr<OpaqueStoredForm> oscillator =
+        !modules_.empty() && modules_.front() ? modules_.front()->laserOscillator.get() : nullptr;
+    writeRenderSide([index, weakLive = std::weak_ptr<Chain>(live), oscillator](Track& self) {
+        self.cachedSelectedIndex_ = index;
+        self.activeChainCache_ = weakLive;
+        self.previousModule.reset();
+        self.transitionState = TransitionState::idle;
+        self.cachedLaserOscillator_ = oscillator;
+    });
+    MainQueue::async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->activeChainIndexCache = self->activeChainIndex_;
+    });
+}
+
+std::shared_ptr<Track> Track::copy() const {
+    std::shared_ptr<Track> copy;
+    try {
+        nlohmann::json stored = encodeToJSON(*this);
+        copy = decodeFromJSON<std::shared_ptr<Track>>(stored);
+    } catch (const DecodingError&) {
+        return nullptr;
+    } catch (const EncodingError&) {
+        return nullptr;
+    }
+    copy->id = UUID::random();
+    for (const auto& chain : copy->modules_)
+        if (chain) chain->regenerateIDs();
+    for (const auto& slot : copy->lockedEffects_)
+        if (slot) slot->regenerateIDs();
+    for (const auto& slot : copy->lockedPreEffects_)
+        if (slot) slot->regenerateIDs();
+    copy->crossfadeBlendSelect = makeBlendSelect(copy->crossfadeBlendMode_);
+    copy->subscribeToBlendSelect();
+    copy->completeSetup();
+    return copy;
+}
+
+std::string Track::symbolName() const {
+    const std::optional<TrackType>& type = trackType.get();
+    if (!type) return "questionmark.circle";
+    switch (*type) {
+        case TrackType::effectBus: return "wand.and.stars.inverse";
+        case TrackType::threeD:
+        case TrackType::pointCloud3d: return "cube.fill";
+        case TrackType::laser: return "bolt.fill";
+        case TrackType::feedbackLoop: return "arrow.trianglehead.2.clockwise";
+        case TrackType::lineOscillator: return "square.stack.3d.up";
+        case TrackType::geometry: return "point.3.connected.trianglepath.dotted";
+        default: break;
+    }
+    int64_t live = activeChainIndexCache.get();
+    std::shared_ptr<Chain> chain;
+    if (live >= 0 && live < static_cast<int64_t>(modules_.size())) chain = modules_[static_cast<size_t>(live)];
+    if (!chain && !modules_.empty()) chain = modules_.front();
+    if (!chain) return "square.stack.3d.up";
+    for (const auto& slot : chain->videoEffects.get())
+        if (slot)
+            if (auto symbol = sourceSymbol(*slot)) return std::string(*symbol);
+    return "square.stack.3d.up";
+}
+
+// MARK: types
 
 bool Track::hasDefaultName() const {
     const std::string& current = name.get();
     if (const std::optional<TrackType>& type = trackType.get())
-        if (isBaseWithOptionalNumber(current, defaultName(*type), false)) return true;
-    return current == "New Track" || isBaseWithOptionalNumber(current, "Track", false);
+        if (isBaseWithOptionalNumber(current, defaultName(*type))) return true;
+    return current == "New Track" || isBaseWithOptionalNumber(current, "Track");
 }
 
-void Track::applyTrackType(TrackType type) { trackType = type; }
+void Track::applyTrackType(TrackType type) {
+    TrackType current = currentTrackType(type);
+    trackType = current;
+    mixer_->blendMode = creationBlendMode(current);
+    mixer_->refreshActiveBlendMode();
+    mixer_->setBlackOut(creationBlackOut(current));
+    color = creationColor(current);
+    name = std::string(defaultName(current));
+    applyTypeContent(current);
+    writeRenderSide([current](Track& self) { self.cachedTrackType_ = current; });
+    requestChainTransition();
+}
+
+void Track::applyTypeContent(TrackType type) {
+    std::shared_ptr<Chain> first = modules_.empty() ? nullptr : modules_.front();
+    switch (type) {
+        case TrackType::laser:
+            if (first) first->laserOscillator = std::make_shared<OpaqueStoredForm>();
+            break;
+        case TrackType::feedbackLoop: ensureFirstChainFeedback(); break;
+        case TrackType::geometry:
+            if (first) first->ensureGenerator(TrackType::geometry);
+            break;
+        default: break;
+    }
+}
+
+void Track::ensureFirstChainFeedback() {
+    if (!modules_.empty() && modules_.front()) modules_.front()->isFeedback = true;
+    feedback_->dryWet()->setDefaultValue(0.4f);
+}
+
+// MARK: render side
 
 Chain* Track::activeChain() const {
     if (cachedSelectedIndex_ < 0 || cachedSelectedIndex_ >= static_cast<int>(cachedModules_.size())) return nullptr;
@@ -178,18 +708,14 @@ void Track::updateAutoPlay(Project* project) {
     if (project && trackAutoPlay_->isTimeActive()) trackAutoPlay_->updateStep(project->time().continousTime);
 }
 
-Track::Mods Track::modsForEffects(const std::vector<std::shared_ptr<VideoEffect>>& effects) {
+// MARK: modulation slots
+
+Track::Mods Track::modUsage(const std::vector<std::shared_ptr<VideoEffect>>& effects) {
     Mods mods;
     for (const auto& slot : effects) {
         if (!slot) continue;
-        for (const auto& parameter : slot->mappableParameters()) {
-            const std::optional<ParameterSourceData>& map = parameter->map();
-            if (!map) continue;
-            if (map->source == ParameterSource::global && map->channel >= 0 && map->channel <= 7)
-                mods.global(static_cast<size_t>(map->channel)) = true;
-            else if (map->source == ParameterSource::color)
-                mods.global1 = true;
-        }
+        for (const auto& parameter : slot->mappableParameters())
+            if (parameter) mods.markSource(parameter->map());
     }
     return mods;
 }
@@ -198,28 +724,121 @@ Track::GlobalSequencers Track::sequencersForEffects(const std::vector<std::share
     GlobalSequencers sequencers;
     for (const auto& slot : effects) {
         if (!slot) continue;
-        for (const auto& parameter : slot->mappableParameters()) {
-            const std::optional<ParameterSourceData>& map = parameter->map();
-            if (map && map->source == ParameterSource::globalSequencer && map->channel >= 0 && map->channel <= 7)
-                sequencers.sequencer(static_cast<size_t>(map->channel)) = true;
-        }
+        for (const auto& parameter : slot->mappableParameters())
+            if (parameter) sequencers.markSource(parameter->map());
     }
     return sequencers;
 }
 
 void Track::refreshActiveMods() {
-    Mods mods;
+    Mods mods = modUsage(lockedEffects_);
+    mods.formUnion(modUsage(lockedPreEffects_));
     GlobalSequencers sequencers;
     for (const auto& chain : modules_) {
         if (!chain) continue;
-        mods.formUnion(chain->effectUsageFlags());
-        sequencers.formUnion(sequencersForEffects(chain->videoEffects.get()));
-        sequencers.formUnion(sequencersForEffects(chain->postFeedback.get()));
+        Mods chainMods = modUsage(chain->videoEffects.get());
+        chainMods.formUnion(modUsage(chain->postFeedback.get()));
+        chainMods.feedback = chain->isFeedback.get();
+        chainMods.markSource(feedback_->dryWet()->map());
+        chainMods.markSource(mixer_->dryWet()->map());
+        mods.formUnion(chainMods);
+
+        GlobalSequencers chainSequencers = sequencersForEffects(chain->videoEffects.get());
+        chainSequencers.formUnion(sequencersForEffects(chain->postFeedback.get()));
+        chainSequencers.markSource(feedback_->dryWet()->map());
+        chainSequencers.markSource(mixer_->dryWet()->map());
+        sequencers.formUnion(chainSequencers);
     }
     objectWillChange.emit();
     activeMods_ = mods;
     activeGlobalSequencers_ = sequencers;
 }
+
+// MARK: legacy macro migration
+
+void Track::migrateLegacyMacroMappings() {
+    for (const auto& chain : modules_) {
+        if (!chain) continue;
+        std::set<int64_t> modsInUse;
+        for (const auto& slot : chain->videoEffects.get())
+            if (slot)
+                for (const auto& examined : examinedMappings(*slot))
+                    if (auto number = legacyModNumber(examined.value->map())) modsInUse.insert(*number);
+        if (modsInUse.empty()) continue;
+        std::map<int64_t, int64_t> macroIndex;
+        for (int64_t mod : modsInUse) macroIndex[mod] = static_cast<int64_t>(macroIndex.size());
+        chain->enabledMacroCount = static_cast<int64_t>(modsInUse.size());
+        std::map<int64_t, std::string> names;
+        for (const auto& slot : chain->videoEffects.get()) {
+            if (!slot) continue;
+            for (const auto& examined : examinedMappings(*slot)) {
+                auto number = legacyModNumber(examined.value->map());
+                if (!number) continue;
+                int64_t index = macroIndex[*number];
+                examined.value->setMap(freshMacroMapping(ParameterSource::chainMacro, index));
+                names.try_emplace(index, examined.name);
+            }
+        }
+        const auto& macros = chain->macros.get();
+        for (const auto& [index, macroName] : names)
+            if (index < static_cast<int64_t>(macros.size()) && macros[static_cast<size_t>(index)])
+                macros[static_cast<size_t>(index)]->name = macroName;
+    }
+
+    std::vector<std::shared_ptr<VideoEffect>> slots = lockedEffects_;
+    slots.insert(slots.end(), lockedPreEffects_.begin(), lockedPreEffects_.end());
+    auto trackMacroNumber = [](const std::optional<ParameterSourceData>& map) -> std::optional<int64_t> {
+        if (!map) return std::nullopt;
+        if (map->source == ParameterSource::chainMacro) return map->channel + 1;
+        return legacyModNumber(map);
+    };
+    std::set<int64_t> numbers;
+    for (const auto& slot : slots)
+        if (slot)
+            for (const auto& examined : examinedMappings(*slot))
+                if (auto number = trackMacroNumber(examined.value->map())) numbers.insert(*number);
+    if (numbers.empty()) return;
+    std::map<int64_t, int64_t> macroIndex;
+    for (int64_t number : numbers) macroIndex[number] = static_cast<int64_t>(macroIndex.size());
+    setEnabledMacroCount(static_cast<int64_t>(numbers.size()));
+    std::map<int64_t, std::string> names;
+    for (const auto& slot : slots) {
+        if (!slot) continue;
+        for (const auto& examined : examinedMappings(*slot)) {
+            auto number = trackMacroNumber(examined.value->map());
+            if (!number) continue;
+            int64_t index = macroIndex[*number];
+            examined.value->setMap(freshMacroMapping(ParameterSource::trackMacro, index));
+            names.try_emplace(index, examined.name);
+        }
+    }
+    for (const auto& [index, macroName] : names)
+        if (index < static_cast<int64_t>(macros_.size()) && macros_[static_cast<size_t>(index)])
+            macros_[static_cast<size_t>(index)]->name = macroName;
+}
+
+void Track::migrateLegacyModValues(const std::shared_ptr<FloatValue>& mod1, const std::shared_ptr<FloatValue>& mod2,
+                                   const std::shared_ptr<FloatValue>& mod3) {
+    if (!mod1 && !mod2 && !mod3) return;
+    const std::array<float, 3> legacy{mod1 ? mod1->inputValue() : 0.5f, mod2 ? mod2->inputValue() : 0.5f,
+                                      mod3 ? mod3->inputValue() : 0.5f};
+    for (const auto& chain : modules_) {
+        if (!chain || chain->enabledMacroCount.get() < 1) continue;
+        int64_t count = chain->enabledMacroCount.get();
+        if (static_cast<int64_t>(chain->macros->size()) < count) {
+            chain->enabledMacroCount = 0;
+            chain->enabledMacroCount = count;
+        }
+        const auto& macros = chain->macros.get();
+        for (size_t k = 0; k < legacy.size(); ++k) {
+            if (k >= macros.size() || !macros[k]) continue;
+            // Written at once, render cache included: nothing renders the track yet.
+            if (const auto& value = macros[k]->value.get()) value->applyValue(legacy[k]);
+        }
+    }
+}
+
+// MARK: auto-play
 
 void Track::autoPlayNext() {
     int next = activeChainIndex_ + 1;
@@ -230,6 +849,261 @@ void Track::autoPlayReset() {
     MainQueue::async([weak = weak_from_this()] {
         if (auto self = weak.lock()) self->setActiveChainIndex(0);
     });
+}
+
+// MARK: stored form
+
+std::shared_ptr<Track> Track::decode(const Decoder& decoder) {
+    auto wrongType = [&decoder] { return DecodingError::typeMismatch("Track", decoder, "Wrong type for Track"); };
+    KeyedDecodingContainer container = decoder.container();
+    auto track = std::make_shared<Track>(Token{});
+    auto required = [&](auto read) {
+        try {
+            read();
+        } catch (const DecodingError&) {
+            throw wrongType();
+        }
+    };
+
+    required([&] {
+        if (auto stored = container.decodeIfPresent<UUID>("id")) track->id = *stored;
+    });
+    TrackDecodeDepthScope depth;
+    required([&] { track->modules_ = container.decode<std::vector<std::shared_ptr<Chain>>>("modules"); });
+    depth.end();
+    required([&] {
+        if (auto stored = container.decodeIfPresent<std::shared_ptr<ISFMixer>>("mixer")) track->mixer_ = *stored;
+        if (auto stored = container.decodeIfPresent<std::shared_ptr<ISFFeedback>>("feedback")) track->setFeedback(*stored);
+        if (auto stored = container.decodeIfPresent<std::shared_ptr<TrackMapping>>("output_mapping"))
+            track->setOutputMapping(*stored);
+    });
+
+    if (auto player = readLeniently<std::shared_ptr<AutoPlayer>>(container, "track_auto_play"); player && *player) {
+        track->trackAutoPlay_ = *player;
+    } else {
+        AutoPlayer::Playback playback = AutoPlayer::Playback::none;
+        if (auto raw = readLeniently<std::string>(container, "autoplay"))
+            playback = AutoPlayer::playbackFromRawValue(*raw).value_or(AutoPlayer::Playback::none);
+        track->trackAutoPlay_ = AutoPlayer::create(playback);
+    }
+
+    auto mod1 = readLeniently<std::shared_ptr<FloatValue>>(container, "mod1").value_or(nullptr);
+    auto mod2 = readLeniently<std::shared_ptr<FloatValue>>(container, "mod2").value_or(nullptr);
+    auto mod3 = readLeniently<std::shared_ptr<FloatValue>>(container, "mod3").value_or(nullptr);
+
+    required([&] {
+        if (auto stored = container.decodeIfPresent<TrackColor>("color")) track->color = *stored;
+        if (auto stored = container.decodeIfPresent<std::shared_ptr<FloatValue>>("fader")) track->fader_ = *stored;
+        if (auto stored = container.decodeIfPresent<std::string>("name")) track->name = *stored;
+        track->setOverrideRendering(container.decodeIfPresent<bool>("override_rendering").value_or(false));
+    });
+    track->setOverrideAspectRatio(readLeniently<bool>(container, "override_aspect_ratio").value_or(true));
+    required([&] {
+        if (auto stored = container.decodeIfPresent<RenderSize>("override_render_size"))
+            track->setOverrideRenderSize(*stored);
+        track->setBackgroundRender(container.decodeIfPresent<bool>("background_render").value_or(false));
+        track->setSyphonOutEnabled(container.decodeIfPresent<bool>("syphon_out_enabled").value_or(false));
+        track->showChainPlayControls = container.decodeIfPresent<bool>("show_chain_play_controls").value_or(false);
+        track->showChainSnapshots = container.decodeIfPresent<bool>("show_chain_snapshots").value_or(false);
+        track->excludeFromScenes = container.decodeIfPresent<bool>("exclude_from_scenes").value_or(false);
+        track->sceneStoresBlendMode = container.decodeIfPresent<bool>("scene_stores_blend_mode").value_or(false);
+        track->setHighPrecisionRendering(container.decodeIfPresent<bool>("high_precision_rendering").value_or(false));
+
+        auto readBool = [&container](std::string_view key, std::shared_ptr<BoolValue>& target) {
+            if (auto stored = container.decodeIfPresent<std::shared_ptr<BoolValue>>(key); stored && *stored)
+                target = *stored;
+        };
+        auto readFloat = [&container](std::string_view key, std::shared_ptr<FloatValue>& target) {
+            if (auto stored = container.decodeIfPresent<std::shared_ptr<FloatValue>>(key); stored && *stored)
+                target = *stored;
+        };
+        readBool("next_trigger", track->nextTrigger_);
+        readBool("prev_trigger", track->prevTrigger_);
+        readBool("random_trigger", track->randomTrigger_);
+        readBool("eject_trigger", track->ejectTrigger_);
+        readBool("is_muted", track->isMuted_);
+        readBool("is_soloed", track->isSoloed_);
+        readBool("cue_trigger", track->cueTrigger_);
+        track->lastCueTriggerState = track->cueTrigger_->isOn();
+        readFloat("chain_select", track->chainSelect_);
+        readFloat("crossfade_duration_input", track->crossfadeDurationInput_);
+        // The enable switches come before the lists, whose observers may switch them on.
+        readBool("is_pre_f_x_enabled", track->isPreFXEnabled_);
+        readBool("is_post_f_x_enabled", track->isPostFXEnabled_);
+        if (auto stored = container.decodeIfPresent<std::vector<std::shared_ptr<VideoEffect>>>("locked_effects"))
+            track->setLockedEffects(std::move(*stored));
+        if (auto stored = container.decodeIfPresent<std::vector<std::shared_ptr<VideoEffect>>>("locked_pre_effects"))
+            track->setLockedPreEffects(std::move(*stored));
+
+        std::optional<int64_t> index = container.decodeIfPresent<int64_t>("active_chain_index");
+        if (!index) index = readLeniently<int64_t>(container, "selectedIndex");
+        track->setActiveChainIndex(static_cast<int>(index.value_or(0)));
+
+        readBool("crossfade_enabled", track->crossfadeEnabled_);
+        track->crossfadeDuration = container.decodeIfPresent<float>("crossfade_duration").value_or(0.5f);
+        track->crossfadeBlendMode_ =
+            container.decodeIfPresent<ISFMixer::BlendMode>("crossfade_blend_mode").value_or(ISFMixer::BlendMode::mixBO);
+    });
+
+    auto select = readLeniently<std::shared_ptr<SelectValue>>(container, "crossfade_blend_select").value_or(nullptr);
+    if (select)
+        select->updateOptions(ISFMixer::displayNames(ISFMixer::selectableBlendModes()));
+    else
+        select = makeBlendSelect(track->crossfadeBlendMode_);
+    track->crossfadeBlendSelect = std::move(select);
+
+    required([&] {
+        track->crossfadeCurve =
+            container.decodeIfPresent<CrossfadeCurve>("crossfade_curve").value_or(CrossfadeCurve::linear);
+        if (auto stored = container.decodeIfPresent<std::vector<std::shared_ptr<TrackMacro>>>("macros")) {
+            track->macros_ = std::move(*stored);
+            track->cachedMacros_ = track->macros_;
+        }
+        track->setEnabledMacroCount(container.decodeIfPresent<int64_t>("enabled_macro_count").value_or(0));
+        track->isMasterTrack = container.decodeIfPresent<bool>("is_master_track").value_or(false);
+    });
+
+    track->runLoadTimeMigrations(decoder, mod1, mod2, mod3);
+    return track;
+}
+
+void Track::runLoadTimeMigrations(const Decoder& decoder, const std::shared_ptr<FloatValue>& mod1,
+                                  const std::shared_ptr<FloatValue>& mod2, const std::shared_ptr<FloatValue>& mod3) {
+    KeyedDecodingContainer container = decoder.container();
+
+    if (isMasterTrack) {
+        trackType = TrackType::effectBus;
+        mixer_->blackOut()->setIsOn(true);
+    } else {
+        std::optional<TrackType> stored;
+        try {
+            stored = container.decodeIfPresent<TrackType>("track_type");
+        } catch (const DecodingError&) {
+            throw DecodingError::typeMismatch("Track", decoder, "Wrong type for Track");
+        }
+        if (stored)
+            trackType = currentTrackType(*stored);
+        else
+            trackType = mixer_->blackOut()->isOn() ? TrackType::effectBus : TrackType::layer;
+    }
+    std::shared_ptr<Chain> target = modules_.empty() ? nullptr : modules_.front();
+
+    // Line-oscillator tracks are layers now; moving their oscillators into a line-oscillator
+    // effect waits for the native effects, so the chains keep theirs meanwhile.
+    if (trackType.get() == TrackType::lineOscillator) trackType = TrackType::layer;
+
+    if (auto oscillator = readStoredObject(container, "laser_oscillator"); oscillator && target &&
+                                                                             !target->laserOscillator.get())
+        target->laserOscillator = oscillator;
+
+    if (trackType.get() == TrackType::laser)
+        for (const auto& chain : modules_)
+            if (chain) chain->ensureGenerator(TrackType::laser);
+
+    if (trackType.get() == TrackType::geometry)
+        for (const auto& chain : modules_)
+            if (chain) chain->ensureGenerator(TrackType::geometry);
+
+    if (trackType.get() == TrackType::threeD && target) {
+        if (target->scene3DObjects->empty()) {
+            auto camera = readStoredObject(container, "scene3_d_camera");
+            auto objects = readLeniently<std::vector<OpaqueStoredForm>>(container, "scene3_d_objects");
+            Chain::ObjectList list;
+            if (objects)
+                for (auto& object : *objects)
+                    if (object.isObject()) list.push_back(std::make_shared<OpaqueStoredForm>(std::move(object)));
+            if (!list.empty()) target->scene3DObjects = std::move(list);
+            if (camera) {
+                if (!camera->identifier()) camera->setIdentifier(UUID::initNameBased(target->id, "camera"));
+                target->scene3DCamera = camera;
+                if (!target->pendingWorldSeed) target->pendingWorldSeed = std::make_shared<LegacyWorldSeed>();
+                target->pendingWorldSeed->camera = camera;
+                target->pendingWorldSeed->cameraKeys = camera->keys();
+            }
+        }
+        if (auto environment = readStoredObject(container, "track3_d_environment");
+            environment && !target->track3DEnvironment) {
+            target->track3DEnvironment = environment;
+            if (!target->pendingWorldSeed) target->pendingWorldSeed = std::make_shared<LegacyWorldSeed>();
+            target->pendingWorldSeed->environment = environment;
+            target->pendingWorldSeed->environmentKeys.keys = environment->keys();
+            std::vector<std::set<std::string>> lights;
+            const nlohmann::json& stored = environment->json();
+            if (auto found = stored.find("lights"); found != stored.end() && found->is_array()) {
+                for (const auto& light : *found) {
+                    std::set<std::string> names;
+                    if (light.is_object())
+                        for (const auto& [key, value] : light.items()) names.insert(key);
+                    lights.push_back(std::move(names));
+                }
+            }
+            target->pendingWorldSeed->environmentKeys.lights = std::move(lights);
+        }
+    }
+
+    completeSetup();
+
+    for (const auto& chain : modules_) {
+        if (!chain) continue;
+        auto withoutEmpty = [](const Chain::EffectList& list) {
+            Chain::EffectList kept;
+            for (const auto& slot : list)
+                if (slot && !slot->renderer.get().isEmpty()) kept.push_back(slot);
+            return kept;
+        };
+        chain->videoEffects = withoutEmpty(chain->videoEffects.get());
+        chain->preFeedback = withoutEmpty(chain->preFeedback.get());
+        chain->postFeedback = withoutEmpty(chain->postFeedback.get());
+    }
+
+    migrateLegacyMacroMappings();
+    migrateLegacyModValues(mod1, mod2, mod3);
+}
+
+void Track::encode(Encoder& encoder) const {
+    KeyedEncodingContainer container = encoder.container();
+    container.encode("modules", modules_);
+    container.encode("mixer", *mixer_);
+    container.encode("fader", *fader_);
+    container.encode("name", name.get());
+    container.encode("color", color.get());
+    container.encode("id", id);
+    container.encode("track_auto_play", *trackAutoPlay_);
+    container.encode("feedback", *feedback_);
+    container.encode("is_pre_f_x_enabled", *isPreFXEnabled_);
+    container.encode("is_post_f_x_enabled", *isPostFXEnabled_);
+    container.encode("locked_effects", lockedEffects_);
+    container.encode("locked_pre_effects", lockedPreEffects_);
+    container.encode("active_chain_index", static_cast<int64_t>(activeChainIndex_));
+    container.encode("override_rendering", overrideRendering_);
+    container.encode("override_aspect_ratio", overrideAspectRatio_);
+    container.encode("override_render_size", overrideRenderSize_);
+    container.encode("background_render", backgroundRender_);
+    container.encode("syphon_out_enabled", syphonOutEnabled_);
+    container.encode("show_chain_play_controls", showChainPlayControls.get());
+    container.encode("show_chain_snapshots", showChainSnapshots.get());
+    container.encode("exclude_from_scenes", excludeFromScenes.get());
+    container.encode("scene_stores_blend_mode", sceneStoresBlendMode.get());
+    container.encode("high_precision_rendering", highPrecisionRendering_);
+    container.encode("next_trigger", *nextTrigger_);
+    container.encode("prev_trigger", *prevTrigger_);
+    container.encode("random_trigger", *randomTrigger_);
+    container.encode("eject_trigger", *ejectTrigger_);
+    container.encode("is_muted", *isMuted_);
+    container.encode("is_soloed", *isSoloed_);
+    container.encode("cue_trigger", *cueTrigger_);
+    container.encode("chain_select", *chainSelect_);
+    container.encode("crossfade_duration_input", *crossfadeDurationInput_);
+    container.encode("crossfade_enabled", *crossfadeEnabled_);
+    container.encode("crossfade_duration", crossfadeDuration);
+    container.encode("crossfade_blend_mode", crossfadeBlendMode_);
+    if (const auto& select = crossfadeBlendSelect.get()) container.encode("crossfade_blend_select", *select);
+    container.encode("crossfade_curve", crossfadeCurve);
+    container.encode("macros", macros_);
+    container.encode("enabled_macro_count", enabledMacroCount_);
+    container.encode("output_mapping", *outputMapping_);
+    container.encode("is_master_track", isMasterTrack);
+    if (const std::optional<TrackType>& type = trackType.get()) container.encode("track_type", *type);
 }
 
 }  // namespace quillora

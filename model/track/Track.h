@@ -4,30 +4,55 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/chain/AutoPlayDelegate.h"
+#include "model/project/RenderSize.h"
+#include "model/sources/TransportPickSequence.h"
+#include "model/track/ISFMixer.h"
+#include "model/track/TrackColor.h"
+#include "model/track/TrackSyphonOutput.h"
 #include "model/track/TrackType.h"
+#include "platform/coding/CodingFwd.h"
 #include "platform/observe/ObservableObject.h"
 #include "platform/observe/Published.h"
+#include "platform/observe/Subscription.h"
 #include "platform/uuid/UUID.h"
 
 namespace quillora {
 
 class AutoPlayer;
+class BoolValue;
 class Chain;
 class FloatValue;
+class ISFFeedback;
+class OpaqueStoredForm;
 class Project;
+class SelectValue;
 class TrackMacro;
+class TrackMapping;
 class VideoEffect;
+struct ParameterSourceData;
 
-// One layer of the project: its chains, one of them live, and its fader. The interface edits
-// the published members on the main thread; the render thread reads the render-side copies.
+// One layer of the project: its chains (one of them live), the track-level pre and post effect
+// slots, the mixer and fader, the feedback stage, macros, the output corner pin, the crossfade
+// settings of chain switches and the chain-switch triggers.
+//
+// The interface edits the published members on the main thread; setting one runs its observer
+// right after the store. The render thread reads only the render-side copies (cached…,
+// _render…), written through the render-side write rule: posted from the main thread, at once
+// inside the frame, under the render mutex elsewhere; a posted write whose track is gone writes
+// nothing. Two tracks are equal when their ids are.
+//
+// The laser renderer, the 3-D scene compositor, the resize stage and the timeline link are
+// not held yet: their models are not loaded here.
 class Track : public ObservableObject, public AutoPlayDelegate, public std::enable_shared_from_this<Track> {
     struct Token {};
 
 public:
-    // Which of the project's global modulation channels the track's mappings use.
+    // Which of the project's global macros the track's mappings use, and whether one of its
+    // chains is a feedback chain.
     struct Mods {
         bool feedback = false;
         bool global1 = false;
@@ -41,6 +66,9 @@ public:
 
         // Field-wise OR.
         void formUnion(const Mods& other);
+        // A global macro mapping on channel 0…7 marks global1…global8; the colour source marks
+        // global1; anything else (or none) marks nothing.
+        void markSource(const std::optional<ParameterSourceData>& source);
         // global1 … global8 by index 0 … 7.
         bool& global(size_t index);
         friend bool operator==(const Mods&, const Mods&) = default;
@@ -59,49 +87,207 @@ public:
 
         // Field-wise OR.
         void formUnion(const GlobalSequencers& other);
+        // A global sequencer mapping on channel 0…7 marks seq1…seq8.
+        void markSource(const std::optional<ParameterSourceData>& source);
         // seq1 … seq8 by index 0 … 7.
         bool& sequencer(size_t index);
         friend bool operator==(const GlobalSequencers&, const GlobalSequencers&) = default;
     };
 
+    // Stored as a keyed container with one key, "idle" or "crossfading", holding {}.
+    enum class TransitionState : uint8_t { idle, crossfading };
+
+    // The easing of a chain crossfade; raw value = case name. The n-th curve eases like the n-th
+    // slot easing.
+    enum class CrossfadeCurve : uint8_t {
+        linear,
+        easeIn,
+        easeOut,
+        easeInOut,
+        cubicInOut,
+        expoInOut,
+        logarithmic,
+        exponential,
+    };
+    static std::string_view rawValue(CrossfadeCurve curve);
+    static std::optional<CrossfadeCurve> crossfadeCurveFromRawValue(std::string_view rawValue);
+
+    struct MacroParameter {
+        std::shared_ptr<FloatValue> parameter;
+        std::string label;
+    };
+
+    // The designated initialiser with no chains, as a layer.
     static std::shared_ptr<Track> create();
+    // The designated initialiser: an effect bus gets blend max with black-out on, any other
+    // track the default layer blend mode; the colour is a random pick among green, indigo,
+    // violet, brown, gray, pink and cyan.
+    static std::shared_ptr<Track> create(std::vector<std::shared_ptr<Chain>> modules, bool isEffectBus,
+                                         bool isMasterTrack);
+    // A new track of the type (legacy types folded) with the type's name, colour, blend and
+    // content; one fresh chain when none are given.
+    static std::shared_ptr<Track> createWithType(TrackType type,
+                                                 std::optional<std::vector<std::shared_ptr<Chain>>> modules,
+                                                 bool isMasterTrack);
     explicit Track(Token);
     ~Track() override;
+    Track(const Track&) = delete;
+    Track& operator=(const Track&) = delete;
 
+    friend bool operator==(const Track& a, const Track& b) { return a.id == b.id; }
+
+    // Identity, position and chains.
     UUID id = UUID::random();
+    // The index number in the project; not stored.
+    Published<int64_t> trackIndex{0, this};
+    bool isMasterTrack = false;
     std::weak_ptr<Project> owningProject;
-    Published<std::string> name{"Track", this};
-    // None until the first content gives the track a kind.
-    Published<std::optional<TrackType>> trackType{std::nullopt, this};
 
     const std::vector<std::shared_ptr<Chain>>& modules() const { return modules_; }
-    // Takes the chains (each learns its track) and copies them to the render side.
+    // Takes the chains (each learns its track), copies them to the render side and tells the
+    // MIDI module ("PingMIDIUpdate").
     void setModules(std::vector<std::shared_ptr<Chain>> modules);
     int activeChainIndex() const { return activeChainIndex_; }
     // Stores the index of the live chain (−1: none) and copies it to the render side.
     void setActiveChainIndex(int index);
+    // The index the interface treats as live; follows activeChainIndex on the main queue.
+    Published<int64_t> activeChainIndexCache{0, this};
+    // The chain shown in the inspector; the render side keeps a weak copy.
+    Published<std::shared_ptr<Chain>> inspectedChain{nullptr, this};
+    std::optional<UUID> lastChainID;
+    std::optional<UUID> lastWorldChainID;
 
-    // The track's macros; the render side reads cachedMacros.
+    // Track-level effect slots: post effects after the live chain, pre effects before it.
+    // Assigning a non-empty list switches its enable value on.
+    const std::vector<std::shared_ptr<VideoEffect>>& lockedEffects() const { return lockedEffects_; }
+    void setLockedEffects(std::vector<std::shared_ptr<VideoEffect>> effects);
+    const std::vector<std::shared_ptr<VideoEffect>>& lockedPreEffects() const { return lockedPreEffects_; }
+    void setLockedPreEffects(std::vector<std::shared_ptr<VideoEffect>> effects);
+    const std::shared_ptr<BoolValue>& isPostFXEnabled() const { return isPostFXEnabled_; }
+    const std::shared_ptr<BoolValue>& isPreFXEnabled() const { return isPreFXEnabled_; }
+    std::optional<bool> lastPreFXState;
+    std::optional<bool> lastPostFXState;
+
+    // Macros.
     const std::vector<std::shared_ptr<TrackMacro>>& macros() const { return macros_; }
     void setMacros(std::vector<std::shared_ptr<TrackMacro>> macros);
-    const std::vector<std::shared_ptr<TrackMacro>>& cachedMacros() const { return cachedMacros_; }
     int64_t enabledMacroCount() const { return enabledMacroCount_; }
-    // Clamped to 0…5; macros named "Track Macro n" are appended until the list covers it.
+    // Clamped to 0…5; macros named "Track Macro n" are appended until the list covers it (none
+    // is ever removed).
     void setEnabledMacroCount(int64_t count);
+    Published<std::vector<MacroParameter>> macroParameters{{}, this};
+    std::optional<int64_t> lastChainMacroCount;
+    std::optional<int64_t> lastTrackMacroCount;
+    std::optional<bool> lastFeedbackState;
+    std::optional<bool> lastFeedbackMapped;
 
-    // The track's fader, 1.0 when created.
+    // Type, name and appearance. Setting the name renames the video publisher; setting the
+    // type copies it to the render side.
+    Published<std::string> name{"Track", this};
+    Published<std::optional<TrackType>> trackType{TrackType::layer, this};
+    Published<TrackColor> color{TrackColor::red, this};
+    // 0, 1 or 2 (taken modulo 3): plain, lighter or darker shade.
+    Published<int64_t> colorNuance{0, this};
+
+    // Mixing, fader, feedback and output.
+    const std::shared_ptr<ISFMixer>& mixer() const { return mixer_; }
     const std::shared_ptr<FloatValue>& fader() const { return fader_; }
+    const std::shared_ptr<ISFFeedback>& feedback() const { return feedback_; }
+    void setFeedback(std::shared_ptr<ISFFeedback> feedback);
+    const std::shared_ptr<TrackMapping>& outputMapping() const { return outputMapping_; }
+    void setOutputMapping(std::shared_ptr<TrackMapping> mapping);
+    const RenderSize& overrideRenderSize() const { return overrideRenderSize_; }
+    void setOverrideRenderSize(RenderSize size);
+    bool overrideAspectRatio() const { return overrideAspectRatio_; }
+    void setOverrideAspectRatio(bool on);
+    bool overrideRendering() const { return overrideRendering_; }
+    void setOverrideRendering(bool on);
+    bool backgroundRender() const { return backgroundRender_; }
+    void setBackgroundRender(bool on);
+    bool highPrecisionRendering() const { return highPrecisionRendering_; }
+    void setHighPrecisionRendering(bool on);
+    bool syphonOutEnabled() const { return syphonOutEnabled_; }
+    // Switching off also stops the publisher; switching on leaves starting it to the render side.
+    void setSyphonOutEnabled(bool on);
+    bool momentaryMode() const { return momentaryMode_; }
+    void setMomentaryMode(bool on);
+    bool _debugOpaquePassThrough = false;
+
+    // Chain crossfade.
+    TransitionState transitionState = TransitionState::idle;
+    std::weak_ptr<Chain> previousModule;
+    const std::shared_ptr<BoolValue>& crossfadeEnabled() const { return crossfadeEnabled_; }
+    // Seconds, used while crossfadeDurationInput is not mapped.
+    float crossfadeDuration = 0.5f;
+    // When mapped, its rendered value v gives v × 4.95 + 0.05 seconds.
+    const std::shared_ptr<FloatValue>& crossfadeDurationInput() const { return crossfadeDurationInput_; }
+    CrossfadeCurve crossfadeCurve = CrossfadeCurve::linear;
+    ISFMixer::BlendMode crossfadeBlendMode() const { return crossfadeBlendMode_; }
+    // Selects the mode's entry in crossfadeBlendSelect.
+    void setCrossfadeBlendMode(ISFMixer::BlendMode mode);
+    // The interface control of crossfadeBlendMode; a change of its selection sets the mode on
+    // the next main-queue turn.
+    Published<std::shared_ptr<SelectValue>> crossfadeBlendSelect{nullptr, this};
+    bool isSyncingBlendSelect = false;
+    bool rendered3DTransitionLastFrame = false;
+
+    // Chain-switch controls, triggers and auto-play.
+    const std::shared_ptr<BoolValue>& nextTrigger() const { return nextTrigger_; }
+    const std::shared_ptr<BoolValue>& prevTrigger() const { return prevTrigger_; }
+    const std::shared_ptr<BoolValue>& randomTrigger() const { return randomTrigger_; }
+    const std::shared_ptr<BoolValue>& ejectTrigger() const { return ejectTrigger_; }
+    const std::shared_ptr<BoolValue>& cueTrigger() const { return cueTrigger_; }
+    const std::shared_ptr<BoolValue>& isMuted() const { return isMuted_; }
+    const std::shared_ptr<BoolValue>& isSoloed() const { return isSoloed_; }
+    const std::shared_ptr<FloatValue>& chainSelect() const { return chainSelect_; }
+    bool lastEjectTriggerState = false;
+    bool lastCueTriggerState = false;
+    TransportPickSequence randomPicks;
     // Advances the live chain by bars of the beat or by pulls of the fader.
     const std::shared_ptr<AutoPlayer>& trackAutoPlay() const { return trackAutoPlay_; }
+    bool isRunning = false;
+    Published<bool> showChains{false, this};
+    Published<bool> showChainPlayControls{false, this};
+    Published<bool> showChainSnapshots{false, this};
+    Published<bool> excludeFromScenes{false, this};
+    Published<bool> sceneStoresBlendMode{false, this};
+    const bool sceneStoresChainSnapshot = true;
 
-    // The track's name is still an automatic one: its type's default name, alone or followed
-    // by a space and digits, or "New Track", "Track", "Track" and a number.
-    bool hasDefaultName() const;
-    // Gives the track a kind.
-    void applyTrackType(TrackType type);
+    // Fader sweep and momentary button state.
+    bool faderSweepActive = false;
+    float faderSweepFrom = 0;
+    float faderSweepTo = 0;
+    float faderSweepProgress = 0;
+    bool chainTriggersHeld = false;
+    std::optional<int64_t> toggledChainPad;
 
-    // Render thread: the chain at the render-side active index, or none when out of range.
+    // Render side.
     Chain* activeChain() const;
+    const std::vector<std::shared_ptr<Chain>>& cachedModules() const { return cachedModules_; }
+    int cachedSelectedIndex() const { return cachedSelectedIndex_; }
+    const std::vector<std::shared_ptr<VideoEffect>>& cachedLockedEffects() const { return cachedLockedEffects_; }
+    const std::vector<std::shared_ptr<VideoEffect>>& cachedLockedPreEffects() const { return cachedLockedPreEffects_; }
+    const std::vector<std::shared_ptr<TrackMacro>>& cachedMacros() const { return cachedMacros_; }
+    std::optional<TrackType> cachedTrackType() const { return cachedTrackType_; }
+    const std::shared_ptr<ISFFeedback>& cachedFeedback() const { return cachedFeedback_; }
+    const std::shared_ptr<TrackMapping>& cachedOutputMapping() const { return cachedOutputMapping_; }
+    const RenderSize& cachedOverrideSize() const { return cachedOverrideSize_; }
+    bool cachedOverrideAspectRatio() const { return cachedOverrideAspectRatio_; }
+    bool cachedOverrideRendering() const { return cachedOverrideRendering_; }
+    bool cachedBackgroundRender() const { return cachedBackgroundRender_; }
+    bool cachedHighPrecisionRendering() const { return cachedHighPrecisionRendering_; }
+    bool cachedSyphonOutEnabled() const { return cachedSyphonOutEnabled_; }
+    bool cachedMomentaryMode() const { return cachedMomentaryMode_; }
+    float cachedMomentaryFaderValue() const { return cachedMomentaryFaderValue_; }
+    const std::weak_ptr<Chain>& activeChainCache() const { return activeChainCache_; }
+    const std::weak_ptr<Chain>& _renderInspectedChain() const { return renderInspectedChain_; }
+    const std::shared_ptr<OpaqueStoredForm>& cachedLaserOscillator() const { return cachedLaserOscillator_; }
+    const TrackSyphonOutput& trackSyphonOutput() const { return trackSyphonOutput_; }
+    // The publisher as the render thread drives it (starting, restarting, clearing the flag).
+    TrackSyphonOutput& trackSyphonOutput() { return trackSyphonOutput_; }
+    std::optional<float> _pendingFaderSweepTo() const { return pendingFaderSweepTo_; }
+    std::optional<float> _pendingFaderSweepFrom() const { return pendingFaderSweepFrom_; }
+
     // Render thread, once per frame: evaluates each chain's trigger and reports the chains
     // whose trigger value changed since the last frame.
     std::vector<Chain*> updateChainTriggers(Project* project);
@@ -109,35 +295,157 @@ public:
     // mode is in force, its step by the project's continuous time.
     void updateAutoPlay(Project* project);
 
-    // The global channels that mappings of the slots' values use.
-    static Mods modsForEffects(const std::vector<std::shared_ptr<VideoEffect>>& effects);
-    // The first eight global sequencers that mappings of the slots' values use.
-    static GlobalSequencers sequencersForEffects(const std::vector<std::shared_ptr<VideoEffect>>& effects);
+    // The post-construction wiring shared by every initialiser and the reader: render copies,
+    // the publisher's name, the blend-control subscription, the modulation flags, the live
+    // chain on the render side, the auto-player's delegate and every chain's track. Writes the
+    // copies directly: a caller whose track the render thread may already read holds the
+    // render mutex around it.
+    void completeSetup();
+    // An independent track with fresh identifiers, made through the stored form; none when
+    // that fails.
+    std::shared_ptr<Track> copy() const;
+    // The system symbol standing for the track in lists.
+    std::string symbolName() const;
 
-    // Which global macros, feedback and global sequencers the mappings of the track's chains
-    // use (main and post-feedback lists; feedback from the chains' switches). Main thread;
-    // refreshed by the project's refresh of active modulations, never stored.
+    // Types.
+    // The track's name is still an automatic one: its type's default name, alone or followed
+    // by a space and digits, or "New Track", "Track", "Track" and a number.
+    bool hasDefaultName() const;
+    // Sets the (folded) type with its blend, black-out, colour, name and content.
+    void applyTrackType(TrackType type);
+
+    // Modulation slots.
+    // The global macros marked by the mappings of the slots' values; feedback stays false.
+    static Mods modUsage(const std::vector<std::shared_ptr<VideoEffect>>& effects);
+    static Mods modsForEffects(const std::vector<std::shared_ptr<VideoEffect>>& effects) { return modUsage(effects); }
+    // The global sequencers marked by the mappings of the slots' values.
+    static GlobalSequencers sequencersForEffects(const std::vector<std::shared_ptr<VideoEffect>>& effects);
+    // Main thread; derived, never stored.
     const Mods& activeMods() const { return activeMods_; }
     const GlobalSequencers& activeGlobalSequencers() const { return activeGlobalSequencers_; }
     void refreshActiveMods();
+
+    // Load-time migrations of older mappings.
+    // Legacy mod mappings of a chain's main list become chain-macro mappings; chain-macro and
+    // legacy mod mappings of the track's own slots become track-macro mappings.
+    void migrateLegacyMacroMappings();
+    // The stored legacy mod values go into the first three chain macros of every chain with
+    // enabled macros.
+    void migrateLegacyModValues(const std::shared_ptr<FloatValue>& mod1, const std::shared_ptr<FloatValue>& mod2,
+                                const std::shared_ptr<FloatValue>& mod3);
 
     // Next chain, wrapping after the last. Main thread.
     void autoPlayNext() override;
     // Back to the first chain, on the main queue.
     void autoPlayReset() override;
 
+    // Stored form. Reading fails with a "Track" type mismatch when "modules" is missing or a
+    // key holds something unreadable, except the lenient keys; it runs the load-time
+    // migrations and the wiring before returning.
+    static std::shared_ptr<Track> decode(const Decoder& decoder);
+    void encode(Encoder& encoder) const;
+
 private:
+    void installObservers();
+    void assignDefaults(bool isEffectBus);
+    template <class Write>
+    void writeRenderSide(Write write);
+    void lockedListDidSet(bool post);
+    void syncBlendSelectFromMode();
+    void subscribeToBlendSelect();
+    void requestChainTransition();
+    void renameSyphonOutput(const std::string& name);
+    void applyTypeContent(TrackType type);
+    void ensureFirstChainFeedback();
+    void runLoadTimeMigrations(const Decoder& decoder, const std::shared_ptr<FloatValue>& mod1,
+                               const std::shared_ptr<FloatValue>& mod2, const std::shared_ptr<FloatValue>& mod3);
+    static std::shared_ptr<SelectValue> makeBlendSelect(ISFMixer::BlendMode mode);
+
     std::vector<std::shared_ptr<Chain>> modules_;
     int activeChainIndex_ = 0;
-    std::vector<std::shared_ptr<Chain>> cachedModules_;
-    int cachedSelectedIndex_ = 0;
-    std::shared_ptr<FloatValue> fader_;
-    std::shared_ptr<AutoPlayer> trackAutoPlay_;
+    std::vector<std::shared_ptr<VideoEffect>> lockedEffects_;
+    std::vector<std::shared_ptr<VideoEffect>> lockedPreEffects_;
+    std::shared_ptr<BoolValue> isPostFXEnabled_;
+    std::shared_ptr<BoolValue> isPreFXEnabled_;
     std::vector<std::shared_ptr<TrackMacro>> macros_;
-    std::vector<std::shared_ptr<TrackMacro>> cachedMacros_;
     int64_t enabledMacroCount_ = 0;
+    std::shared_ptr<ISFMixer> mixer_;
+    std::shared_ptr<FloatValue> fader_;
+    std::shared_ptr<ISFFeedback> feedback_;
+    std::shared_ptr<TrackMapping> outputMapping_;
+    RenderSize overrideRenderSize_;
+    bool overrideAspectRatio_ = false;
+    bool overrideRendering_ = false;
+    bool backgroundRender_ = false;
+    bool highPrecisionRendering_ = false;
+    bool syphonOutEnabled_ = false;
+    bool momentaryMode_ = false;
+    std::shared_ptr<BoolValue> crossfadeEnabled_;
+    std::shared_ptr<FloatValue> crossfadeDurationInput_;
+    ISFMixer::BlendMode crossfadeBlendMode_ = ISFMixer::BlendMode::mixBO;
+    std::shared_ptr<BoolValue> nextTrigger_;
+    std::shared_ptr<BoolValue> prevTrigger_;
+    std::shared_ptr<BoolValue> randomTrigger_;
+    std::shared_ptr<BoolValue> ejectTrigger_;
+    std::shared_ptr<BoolValue> cueTrigger_;
+    std::shared_ptr<BoolValue> isMuted_;
+    std::shared_ptr<BoolValue> isSoloed_;
+    std::shared_ptr<FloatValue> chainSelect_;
+    std::shared_ptr<AutoPlayer> trackAutoPlay_;
     Mods activeMods_;
     GlobalSequencers activeGlobalSequencers_;
+    Subscription blendSelectSink_;
+    std::vector<Subscription> observers_;
+
+    // Render side.
+    std::vector<std::shared_ptr<Chain>> cachedModules_;
+    int cachedSelectedIndex_ = 0;
+    std::weak_ptr<Chain> activeChainCache_;
+    std::weak_ptr<Chain> renderInspectedChain_;
+    std::vector<std::shared_ptr<VideoEffect>> cachedLockedEffects_;
+    std::vector<std::shared_ptr<VideoEffect>> cachedLockedPreEffects_;
+    std::vector<std::shared_ptr<TrackMacro>> cachedMacros_;
+    std::optional<TrackType> cachedTrackType_ = TrackType::layer;
+    std::shared_ptr<ISFFeedback> cachedFeedback_;
+    std::shared_ptr<TrackMapping> cachedOutputMapping_;
+    RenderSize cachedOverrideSize_;
+    bool cachedOverrideAspectRatio_ = false;
+    bool cachedOverrideRendering_ = false;
+    bool cachedBackgroundRender_ = false;
+    bool cachedHighPrecisionRendering_ = false;
+    bool cachedSyphonOutEnabled_ = false;
+    bool cachedMomentaryMode_ = false;
+    float cachedMomentaryFaderValue_ = 1.0f;
+    std::shared_ptr<OpaqueStoredForm> cachedLaserOscillator_;
+    TrackSyphonOutput trackSyphonOutput_;
+    std::optional<float> pendingFaderSweepTo_;
+    std::optional<float> pendingFaderSweepFrom_;
+};
+
+template <>
+struct Coding<Track> {
+    static std::string typeName() { return "Track"; }
+    static std::shared_ptr<Track> decode(const Decoder& decoder) { return Track::decode(decoder); }
+    static void encode(Encoder& encoder, const Track& track) { track.encode(encoder); }
+};
+
+template <>
+struct Coding<Track::TransitionState> {
+    static std::string typeName() { return "TransitionState"; }
+    static Track::TransitionState decode(const Decoder& decoder);
+    static void encode(Encoder& encoder, Track::TransitionState state);
+};
+
+template <>
+struct Coding<Track::CrossfadeCurve> {
+    static std::string typeName() { return "CrossfadeCurve"; }
+    static Track::CrossfadeCurve decode(const Decoder& decoder);
+    static void encode(Encoder& encoder, Track::CrossfadeCurve curve);
 };
 
 }  // namespace quillora
+
+template <>
+struct std::hash<quillora::Track> {
+    size_t operator()(const quillora::Track& track) const noexcept { return std::hash<quillora::UUID>()(track.id); }
+};

@@ -5,7 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "model/track/TrackColor.h"
+#include "platform/coding/CodingFwd.h"
+
 namespace quillora {
+
+class VideoEffect;
 
 // The kind of a track; the raw text of each case is its name.
 enum class TrackType : uint8_t {
@@ -36,5 +41,26 @@ inline constexpr std::array<TrackType, 16> allTrackTypes{
 std::string_view rawValue(TrackType type);
 // The case whose name equals the text exactly; none otherwise.
 std::optional<TrackType> trackTypeFromRawValue(std::string_view rawValue);
+
+// The kinds of source that earlier versions kept as track kinds fold onto the current ones:
+// every single-source kind becomes `layer`, `pointCloud3d` becomes `threeD`.
+TrackType currentTrackType(TrackType type);
+// The default name of a new track of the type, also its analytics label.
+std::string_view defaultName(TrackType type);
+// The colour a track created with the type gets (by the type's position).
+TrackColor creationColor(TrackType type);
+// The track makes its own image (as opposed to processing the tracks beneath it).
+bool hasOwnSource(TrackType type);
+// The settings offer the switch between layer and effect bus (an untyped track counts as a layer).
+bool supportsLayerBusSwitch(std::optional<TrackType> type);
+// Whether an effect slot counts as the source of a track of the type.
+bool isSourceSlot(std::optional<TrackType> type, const VideoEffect& slot);
+
+template <>
+struct Coding<TrackType> {
+    static std::string typeName() { return "TrackType"; }
+    static TrackType decode(const Decoder& decoder);
+    static void encode(Encoder& encoder, TrackType type);
+};
 
 }  // namespace quillora

@@ -1,17 +1,30 @@
 #include "model/track/Track.h"
 
+#include <fstream>
+#include <set>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "model/chain/AutoPlayer.h"
 #include "model/chain/Chain.h"
 #include "model/modulation/TrackMacro.h"
 #include "model/modulation/GlobalTime.h"
 #include "model/parameters/ParameterSourceData.h"
+#include "model/parameters/Parameter.h"
 #include "model/project/Project.h"
+#include "model/track/ISFFeedback.h"
+#include "model/track/TrackDecodeDepth.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
+#include "model/values/ChainMacro.h"
+#include "model/values/ColorValue.h"
 #include "model/values/FloatValue.h"
+#include "model/values/SelectValue.h"
+#include "platform/coding/DecodingError.h"
+#include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
+#include "tests/model/parameters/FakeIndexedRenderer.h"
 #include "tests/model/support/RenderFrameDriver.h"
 #include "tests/model/track/FakeRendererPayload.h"
 
@@ -214,6 +227,474 @@ TEST(TrackTest, ChainTriggersReportEachChangeOfTheRenderValue) {
         });
     }
     EXPECT_GE(reported, 2);
+}
+
+
+nlohmann::json fixture(const std::string& name) {
+    std::ifstream file(std::string(QUILLORA_FIXTURES_DIR) + "/track/" + name);
+    return nlohmann::json::parse(file);
+}
+
+std::shared_ptr<Track> read(const nlohmann::json& stored) {
+    auto track = decodeFromJSON<std::shared_ptr<Track>>(stored);
+    testing::settle();
+    return track;
+}
+
+// --- creation
+
+TEST(TrackTest, DesignatedInitialiserPicksNoTypeColourAndMapsTheMixToTheFader) {
+    const std::set<TrackColor> neverPicked{TrackColor::red, TrackColor::orange, TrackColor::yellow,
+                                           TrackColor::emerald, TrackColor::blue};
+    for (int round = 0; round < 40; ++round) {
+        auto track = Track::create();
+        EXPECT_FALSE(neverPicked.contains(track->color.get())) << rawValue(track->color.get());
+        EXPECT_EQ(track->colorNuance.get(), 0);
+    }
+    auto bus = Track::create({}, true, true);
+    EXPECT_EQ(bus->trackType.get(), TrackType::effectBus);
+    EXPECT_EQ(bus->mixer()->blendMode.get(), ISFMixer::BlendMode::max);
+    EXPECT_TRUE(bus->mixer()->blackOut()->isOn());
+    EXPECT_TRUE(bus->isMasterTrack);
+    ASSERT_TRUE(bus->mixer()->dryWet()->map().has_value());
+    EXPECT_EQ(bus->mixer()->dryWet()->map()->source, ParameterSource::fader);
+    EXPECT_FALSE(Track::create()->mixer()->blackOut()->isOn());
+    testing::settle();
+}
+
+TEST(TrackTest, CreationDefaultsPerType) {
+    using enum TrackType;
+    using Blend = ISFMixer::BlendMode;
+    struct Row {
+        TrackType given;
+        TrackType type;
+        const char* name;
+        TrackColor color;
+        bool blackOut;
+        bool feedbackChain;
+        bool laserOscillator;
+        bool geometryGenerator;
+    };
+    const Row rows[] = {
+        {effectBus, effectBus, "Effect Bus", TrackColor::red, true, false, false, false},
+        {video, layer, "Layer", TrackColor::blue, false, false, false, false},
+        {pointCloud3d, threeD, "3D", TrackColor::emerald, false, false, false, false},
+        {laser, laser, "Laser", TrackColor::yellow, false, false, true, false},
+        {feedbackLoop, feedbackLoop, "Feedback", TrackColor::orange, true, true, false, false},
+        {lineOscillator, lineOscillator, "Layer", TrackColor::blue, false, false, false, false},
+        {geometry, geometry, "Geometry", TrackColor::yellow, false, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(rawValue(row.given));
+        auto track = Track::createWithType(row.given, std::nullopt, false);
+        ASSERT_EQ(track->modules().size(), 1u) << "one fresh chain";
+        const auto& chain = track->modules().front();
+        EXPECT_EQ(track->trackType.get(), row.type);
+        EXPECT_EQ(track->name.get(), row.name);
+        EXPECT_EQ(track->color.get(), row.color);
+        EXPECT_EQ(track->mixer()->blackOut()->isOn(), row.blackOut);
+        if (row.blackOut) {
+            EXPECT_EQ(track->mixer()->blendMode.get(), Blend::max);
+        }
+        EXPECT_EQ(chain->isFeedback.get(), row.feedbackChain);
+        EXPECT_FLOAT_EQ(track->feedback()->dryWet()->inputValue(), row.feedbackChain ? 0.4f : 0.0f);
+        EXPECT_EQ(chain->laserOscillator.get() != nullptr, row.laserOscillator);
+        EXPECT_EQ(chain->geometryGenerator.get() != nullptr, row.geometryGenerator);
+        EXPECT_EQ(chain->parentTrack.lock(), track);
+        testing::settle();
+        EXPECT_EQ(track->cachedTrackType(), row.type);
+    }
+}
+
+TEST(TrackTest, ApplyingATypeResetsNameColourAndBlend) {
+    auto track = Track::create();
+    track->name = std::string("My Visuals");
+    track->applyTrackType(TrackType::video);
+    EXPECT_EQ(track->trackType.get(), TrackType::layer);
+    EXPECT_EQ(track->name.get(), "Layer");
+    EXPECT_EQ(track->color.get(), TrackColor::blue);
+    EXPECT_FALSE(track->mixer()->blackOut()->isOn());
+
+    track->name = std::string("My Bus");
+    track->applyTrackType(TrackType::effectBus);
+    EXPECT_EQ(track->name.get(), "Effect Bus");
+    EXPECT_TRUE(track->mixer()->blackOut()->isOn());
+    EXPECT_EQ(track->mixer()->activeBlendMode(), ISFMixer::BlendMode::maxBO);
+
+    track->applyTrackType(TrackType::feedbackLoop);
+    EXPECT_FLOAT_EQ(track->feedback()->dryWet()->inputValue(), 0.4f) << "without chains the track part still applies";
+    testing::settle();
+    EXPECT_EQ(track->cachedTrackType(), TrackType::feedbackLoop);
+}
+
+TEST(TrackTest, SymbolNames) {
+    using Kind = ISFRenderWrapper::Kind;
+    auto slot = [](Kind kind, EffectType type = EffectType::effect) {
+        return testing::slotWith(kind, std::make_shared<testing::FakeRendererPayload>(), type);
+    };
+    auto track = Track::create();
+    track->setModules({Chain::createWithEffects({slot(Kind::mask), slot(Kind::isf), slot(Kind::camera)})});
+    EXPECT_EQ(track->symbolName(), "camera.fill") << "masks and effect shaders are passed over";
+    track->setModules({Chain::create()});
+    EXPECT_EQ(track->symbolName(), "square.stack.3d.up");
+    track->trackType = std::nullopt;
+    EXPECT_EQ(track->symbolName(), "questionmark.circle");
+    track->trackType = TrackType::effectBus;
+    EXPECT_EQ(track->symbolName(), "wand.and.stars.inverse");
+    track->trackType = TrackType::pointCloud3d;
+    EXPECT_EQ(track->symbolName(), "cube.fill");
+    testing::settle();
+}
+
+// --- render-side copies
+
+TEST(TrackTest, RenderCopiesWaitForTheFrameAndSkipAGoneTrack) {
+    auto track = Track::create();
+    testing::settle();
+    {
+        testing::HeldFrame frame;
+        track->setBackgroundRender(true);
+        track->setOverrideRendering(true);
+        track->setOverrideRendering(false);
+        EXPECT_FALSE(track->cachedBackgroundRender()) << "a posted write waits for the frame";
+        frame.release();
+        testing::waitForRenderWrites();
+        EXPECT_TRUE(track->cachedBackgroundRender());
+        EXPECT_FALSE(track->cachedOverrideRendering()) << "each write carries the value of its own set";
+    }
+    {
+        testing::HeldFrame frame;
+        track->setMomentaryMode(true);
+        std::weak_ptr<Track> weak = track;
+        track.reset();
+        frame.release();
+        testing::settle();
+        EXPECT_TRUE(weak.expired()) << "the queued write held the track weakly and did nothing";
+    }
+}
+
+TEST(TrackTest, LockedListsSwitchTheirEnableValueOnWhenFilled) {
+    auto track = Track::create();
+    track->setLockedEffects({});
+    EXPECT_FALSE(track->isPostFXEnabled()->isOn());
+    auto slot = testing::slotWith(ISFRenderWrapper::Kind::isf, std::make_shared<testing::FakeRendererPayload>());
+    track->setLockedEffects({slot});
+    EXPECT_TRUE(track->isPostFXEnabled()->isOn());
+    EXPECT_FALSE(track->isPreFXEnabled()->isOn());
+    track->setLockedPreEffects({slot});
+    EXPECT_TRUE(track->isPreFXEnabled()->isOn());
+    testing::settle();
+    EXPECT_EQ(track->cachedLockedEffects().size(), 1u);
+    EXPECT_EQ(track->cachedLockedPreEffects().size(), 1u);
+}
+
+TEST(TrackTest, RenamingAndTheVideoPublisher) {
+    auto track = Track::create();
+    testing::settle();
+    track->trackSyphonOutput().needsServerRestart = false;
+    track->name = std::string("Track");
+    testing::settle();
+    EXPECT_FALSE(track->trackSyphonOutput().needsServerRestart) << "the same name keeps the server";
+    track->name = std::string("Stage");
+    testing::settle();
+    EXPECT_TRUE(track->trackSyphonOutput().needsServerRestart);
+    EXPECT_EQ(track->trackSyphonOutput().trackName, "Stage");
+
+    track->trackSyphonOutput().isServerRunning = true;
+    track->setSyphonOutEnabled(true);
+    testing::settle();
+    EXPECT_TRUE(track->cachedSyphonOutEnabled());
+    track->setSyphonOutEnabled(false);
+    testing::settle();
+    EXPECT_FALSE(track->trackSyphonOutput().isServerRunning) << "switching off stops the server";
+}
+
+TEST(TrackTest, CrossfadeBlendModeAndItsSelectFollowEachOther) {
+    auto track = Track::create();
+    testing::settle();
+    const auto& select = track->crossfadeBlendSelect.get();
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->selectedOption(), "Mix");
+
+    track->setCrossfadeBlendMode(ISFMixer::BlendMode::multiply);
+    testing::settle();
+    EXPECT_EQ(select->selectedOption(), "Multiply");
+    EXPECT_EQ(track->crossfadeBlendMode(), ISFMixer::BlendMode::multiplyBO) << "the control's entry is the variant";
+
+    select->setSelectedOption("Screen");
+    testing::settle();
+    EXPECT_EQ(track->crossfadeBlendMode(), ISFMixer::BlendMode::screenBO);
+
+    auto options = select->options();
+    options.push_back("Bogus");
+    select->updateOptions(options);
+    testing::settle();
+    int notices = 0;
+    Subscription counting(track->objectWillChange.connect([&notices] { ++notices; }));
+    select->setSelectedOption("Bogus");
+    testing::settle();
+    EXPECT_EQ(track->crossfadeBlendMode(), ISFMixer::BlendMode::screenBO) << "no mode by that name";
+    EXPECT_GE(notices, 1) << "the track still announces the change";
+}
+
+// --- modulation slots
+
+TEST(TrackTest, TrackMappingsCountOnlyThroughItsChains) {
+    auto track = Track::create();
+    track->mixer()->dryWet()->setMap(ParameterSourceData(ParameterSource::globalSequencer, 0));
+    track->feedback()->dryWet()->setMap(ParameterSourceData(ParameterSource::global, 3));
+    track->setLockedEffects({slotMappedTo(ParameterSource::global, 1), slotMappedTo(ParameterSource::globalSequencer, 2)});
+    track->refreshActiveMods();
+    Track::Mods mods;
+    mods.global2 = true;
+    EXPECT_EQ(track->activeMods(), mods) << "without chains only the locked effects count";
+    EXPECT_EQ(track->activeGlobalSequencers(), Track::GlobalSequencers{});
+
+    track->setModules({Chain::create()});
+    track->refreshActiveMods();
+    mods.global4 = true;
+    EXPECT_EQ(track->activeMods(), mods);
+    Track::GlobalSequencers sequencers;
+    sequencers.seq1 = true;
+    EXPECT_EQ(track->activeGlobalSequencers(), sequencers) << "locked effects never mark a sequencer";
+    testing::settle();
+}
+
+// --- stored form
+
+TEST(TrackTest, CurrentStoredFormReadsAndRoundTrips) {
+    auto track = read(fixture("current.json"));
+    EXPECT_EQ(track->id.uuidString(), "6F1C2A9E-7B3D-4E85-A1C6-9D2E8F0B7A33");
+    EXPECT_EQ(track->name.get(), "Lights");
+    EXPECT_EQ(track->color.get(), TrackColor::violet);
+    EXPECT_EQ(track->trackType.get(), TrackType::geometry);
+    ASSERT_EQ(track->modules().size(), 2u);
+    EXPECT_EQ(track->modules()[1]->name.get(), "Drop");
+    EXPECT_EQ(track->activeChainIndex(), 1);
+    EXPECT_EQ(track->activeChainIndexCache.get(), 1) << "the interface index follows on the main queue";
+    EXPECT_TRUE(track->overrideRendering());
+    EXPECT_FALSE(track->overrideAspectRatio());
+    EXPECT_TRUE(track->backgroundRender());
+    EXPECT_TRUE(track->highPrecisionRendering());
+    EXPECT_TRUE(track->showChainPlayControls.get());
+    EXPECT_TRUE(track->excludeFromScenes.get());
+    EXPECT_FLOAT_EQ(track->crossfadeDuration, 1.25f);
+    EXPECT_EQ(track->crossfadeBlendMode(), ISFMixer::BlendMode::screenBO);
+    EXPECT_EQ(track->crossfadeBlendSelect.get()->selectedOption(), "Screen");
+    EXPECT_EQ(track->crossfadeCurve, Track::CrossfadeCurve::easeInOut);
+    EXPECT_EQ(track->macros().size(), 2u);
+    EXPECT_EQ(track->enabledMacroCount(), 2);
+    for (const auto& chain : track->modules()) {
+        EXPECT_NE(chain->geometryGenerator.get(), nullptr) << "a geometry track's chains get their generator";
+        EXPECT_EQ(chain->parentTrack.lock(), track);
+    }
+    EXPECT_EQ(track->cachedModules(), track->modules());
+    EXPECT_TRUE(track->cachedBackgroundRender());
+    EXPECT_EQ(track->activeChain(), track->modules()[1].get());
+
+    nlohmann::json written = encodeToJSON(*track);
+    std::set<std::string> keys;
+    for (const auto& [key, value] : written.items()) keys.insert(key);
+    const std::set<std::string> expected{
+        "modules", "mixer", "fader", "name", "color", "id", "track_auto_play", "feedback", "is_pre_f_x_enabled",
+        "is_post_f_x_enabled", "locked_effects", "locked_pre_effects", "active_chain_index", "override_rendering",
+        "override_aspect_ratio", "override_render_size", "background_render", "syphon_out_enabled",
+        "show_chain_play_controls", "show_chain_snapshots", "exclude_from_scenes", "scene_stores_blend_mode",
+        "high_precision_rendering", "next_trigger", "prev_trigger", "random_trigger", "eject_trigger", "is_muted",
+        "is_soloed", "cue_trigger", "chain_select", "crossfade_duration_input", "crossfade_enabled",
+        "crossfade_duration", "crossfade_blend_mode", "crossfade_blend_select", "crossfade_curve", "macros",
+        "enabled_macro_count", "output_mapping", "is_master_track", "track_type"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(written.at("track_type"), "geometry");
+    EXPECT_EQ(encodeToJSON(*read(written)), written) << "decode, encode, decode gives the same track";
+    EXPECT_EQ(TrackDecodeDepth::read(), 0);
+}
+
+TEST(TrackTest, LegacyStoredFormComesBackInTheCurrentModel) {
+    auto track = read(fixture("legacy.json"));
+    EXPECT_EQ(track->trackType.get(), TrackType::layer) << "a camera track is a layer now";
+    EXPECT_EQ(track->activeChainIndex(), 1) << "from selectedIndex";
+    EXPECT_EQ(track->trackAutoPlay()->playback(), AutoPlayer::Playback::fourBars);
+    EXPECT_TRUE(track->overrideAspectRatio()) << "a missing aspect switch reads as on";
+    EXPECT_EQ(track->color.get(), TrackColor::cyan);
+    EXPECT_EQ(track->mixer()->blendMode.get(), ISFMixer::BlendMode::max);
+    nlohmann::json written = encodeToJSON(*track);
+    EXPECT_FALSE(written.contains("selectedIndex"));
+    EXPECT_FALSE(written.contains("autoplay"));
+    EXPECT_EQ(written.at("track_type"), "layer");
+}
+
+TEST(TrackTest, TrackTypeOnLoad) {
+    nlohmann::json blackOutOff = encodeToJSON(*ISFMixer::create(ISFMixer::BlendMode::max, false));
+    nlohmann::json blackOutOn = encodeToJSON(*ISFMixer::create(ISFMixer::BlendMode::max, true));
+    struct Row {
+        nlohmann::json patch;
+        TrackType type;
+    };
+    const Row rows[] = {
+        {{{"track_type", "camera"}}, TrackType::layer},
+        {{{"track_type", "pointCloud3d"}}, TrackType::threeD},
+        {{{"track_type", "lineOscillator"}}, TrackType::layer},
+        {{{"mixer", blackOutOn}}, TrackType::effectBus},
+        {{{"mixer", blackOutOff}}, TrackType::layer},
+        {nlohmann::json::object(), TrackType::effectBus},
+        {{{"track_type", "laser"}, {"is_master_track", true}, {"mixer", blackOutOff}}, TrackType::effectBus},
+    };
+    for (const Row& row : rows) {
+        nlohmann::json stored{{"modules", nlohmann::json::array({nlohmann::json::object()})}};
+        stored.update(row.patch);
+        auto track = read(stored);
+        EXPECT_EQ(track->trackType.get(), row.type) << row.patch.dump();
+        if (track->isMasterTrack) {
+            EXPECT_TRUE(track->mixer()->blackOut()->isOn());
+        }
+    }
+    auto laser = read({{"modules", {nlohmann::json::object()}}, {"track_type", "laser"}});
+    EXPECT_NE(laser->modules().front()->laserOscillator.get(), nullptr);
+}
+
+TEST(TrackTest, UnreadableKeysFailTheTrackExceptTheLenientOnes) {
+    const nlohmann::json chains = nlohmann::json::array({nlohmann::json::object()});
+    const nlohmann::json failing[] = {
+        nlohmann::json::object(),
+        {{"modules", nullptr}},
+        {{"modules", {5}}},
+        {{"modules", chains}, {"name", 5}},
+        {{"modules", chains}, {"color", "purple"}},
+        {{"modules", chains}, {"track_type", "nope"}},
+        {{"modules", chains}, {"crossfade_blend_mode", "Multiply"}},
+        {{"modules", chains}, {"fader", "loud"}},
+    };
+    for (const auto& stored : failing) {
+        try {
+            decodeFromJSON<std::shared_ptr<Track>>(stored);
+            ADD_FAILURE() << stored.dump();
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::typeMismatch) << stored.dump();
+            EXPECT_EQ(error.typeName(), "Track") << stored.dump();
+            EXPECT_EQ(error.underlyingError(), nullptr);
+        }
+        EXPECT_EQ(TrackDecodeDepth::read(), 0) << "the depth is restored after a failure";
+    }
+    testing::settle();
+
+    auto lenient = read({{"modules", chains},
+                         {"name", nullptr},
+                         {"override_aspect_ratio", "yes"},
+                         {"crossfade_blend_select", 3},
+                         {"track_auto_play", 7},
+                         {"mod1", "x"}});
+    EXPECT_EQ(lenient->name.get(), "Track");
+    EXPECT_TRUE(lenient->overrideAspectRatio());
+    ASSERT_TRUE(lenient->crossfadeBlendSelect.get());
+    EXPECT_EQ(lenient->crossfadeBlendSelect.get()->selectedOption(), "Mix");
+
+    auto empty = read({{"modules", nlohmann::json::array()}});
+    EXPECT_TRUE(empty->modules().empty());
+    EXPECT_EQ(empty->activeChain(), nullptr);
+}
+
+TEST(TrackTest, EmptySlotsAreDroppedOnLoad) {
+    auto empty = [] { return VideoEffect::create(ISFRenderWrapper(), EffectType::effect); };
+    auto chain = Chain::createWithEffects({empty(), empty()});
+    chain->preFeedback = Chain::EffectList{empty()};
+    chain->postFeedback = Chain::EffectList{empty()};
+    nlohmann::json stored{{"modules", {encodeToJSON(*chain)}}, {"track_type", "layer"}};
+    auto track = read(stored);
+    const auto& read = track->modules().front();
+    EXPECT_TRUE(read->videoEffects->empty());
+    EXPECT_TRUE(read->preFeedback->empty());
+    EXPECT_TRUE(read->postFeedback->empty());
+    EXPECT_TRUE(read->cachedVideoEffects().empty());
+}
+
+TEST(TrackTest, CopyIsIndependentWithFreshIdentifiers) {
+    auto track = Track::createWithType(TrackType::layer, std::vector{Chain::create(), Chain::create()}, false);
+    track->name = std::string("Original");
+    auto copy = track->copy();
+    testing::settle();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->id, track->id);
+    EXPECT_EQ(copy->name.get(), "Original");
+    ASSERT_EQ(copy->modules().size(), 2u);
+    EXPECT_NE(copy->modules()[0]->id, track->modules()[0]->id);
+    EXPECT_EQ(copy->modules()[0]->parentTrack.lock(), copy);
+    copy->name = std::string("Copy");
+    EXPECT_EQ(track->name.get(), "Original");
+    testing::settle();
+}
+
+// --- legacy macro migration
+
+std::shared_ptr<Parameter> floatMappedTo(const std::string& name, ParameterSource source, int64_t channel) {
+    auto parameter = testing::floatNamed(name);
+    parameter->value.get<FloatValue>()->setMap(ParameterSourceData(source, channel));
+    return parameter;
+}
+
+TEST(TrackTest, LegacyModMappingsBecomeChainMacros) {
+    auto gain = floatMappedTo("Gain", ParameterSource::mod2, 0);
+    auto level = floatMappedTo("Level", ParameterSource::mod2, 0);
+    auto colour = Parameter::makeColor("Tint", {1, 0, 0, 1});
+    colour->value.get<ColorValue>()->h()->setMap(ParameterSourceData(ParameterSource::mod1, 0));
+    auto chain = Chain::createWithEffects(
+        {testing::slotWith(ISFRenderWrapper::Kind::isf, "Blur", {colour, gain}),
+         testing::slotWith(ISFRenderWrapper::Kind::isf, "Glow", {level})});
+    chain->ensureMacroCount(1);
+    auto track = Track::createWithType(TrackType::layer, std::vector{chain}, false);
+    track->migrateLegacyMacroMappings();
+
+    for (const auto& parameter : {gain, level}) {
+        const auto& map = parameter->value.get<FloatValue>()->map();
+        ASSERT_TRUE(map.has_value());
+        EXPECT_EQ(map->source, ParameterSource::chainMacro);
+        EXPECT_EQ(map->channel, 0);
+    }
+    EXPECT_EQ(chain->enabledMacroCount.get(), 1);
+    EXPECT_EQ(chain->macros->front()->name.get(), "Gain") << "the first mapping met names the macro";
+    EXPECT_EQ(colour->value.get<ColorValue>()->h()->map()->source, ParameterSource::mod1)
+        << "colour parameters are not examined";
+    testing::settle();
+}
+
+TEST(TrackTest, TrackSlotMappingsBecomeTrackMacros) {
+    auto drive = floatMappedTo("Drive", ParameterSource::chainMacro, 2);
+    auto track = Track::create();
+    track->setLockedEffects({testing::slotWith(ISFRenderWrapper::Kind::isf, "Grade", {drive})});
+    track->migrateLegacyMacroMappings();
+    EXPECT_EQ(drive->value.get<FloatValue>()->map()->source, ParameterSource::trackMacro);
+    EXPECT_EQ(drive->value.get<FloatValue>()->map()->channel, 0);
+    EXPECT_EQ(track->enabledMacroCount(), 1);
+    EXPECT_EQ(track->macros().front()->name.get(), "Drive");
+
+    auto first = floatMappedTo("First", ParameterSource::chainMacro, 0);
+    auto third = floatMappedTo("Third", ParameterSource::mod3, 0);
+    auto other = Track::create();
+    other->setLockedPreEffects({testing::slotWith(ISFRenderWrapper::Kind::isf, "Key", {third, first})});
+    other->migrateLegacyMacroMappings();
+    EXPECT_EQ(first->value.get<FloatValue>()->map()->channel, 0);
+    EXPECT_EQ(third->value.get<FloatValue>()->map()->channel, 1);
+    EXPECT_EQ(other->enabledMacroCount(), 2);
+    EXPECT_EQ(other->macros()[0]->name.get(), "First");
+    EXPECT_EQ(other->macros()[1]->name.get(), "Third");
+    testing::settle();
+}
+
+TEST(TrackTest, LegacyModValuesFillTheFirstThreeChainMacros) {
+    auto chain = Chain::create();
+    chain->ensureMacroCount(3);
+    chain->enabledMacroCount = 3;
+    for (const auto& macro : chain->macros.get()) macro->value.get()->setDefaultValue(0.1f);
+    auto track = Track::createWithType(TrackType::layer, std::vector{chain}, false);
+
+    track->migrateLegacyModValues(nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(chain->macros.get()[0]->value.get()->inputValue(), 0.1f) << "no stored values: untouched";
+
+    track->migrateLegacyModValues(nullptr, nullptr, FloatValue::create(0.8f));
+    EXPECT_FLOAT_EQ(chain->macros.get()[0]->value.get()->inputValue(), 0.5f);
+    EXPECT_FLOAT_EQ(chain->macros.get()[1]->value.get()->inputValue(), 0.5f);
+    EXPECT_FLOAT_EQ(chain->macros.get()[2]->value.get()->inputValue(), 0.8f);
+    testing::settle();
 }
 
 }  // namespace

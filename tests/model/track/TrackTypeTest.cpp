@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "model/track/EffectType.h"
+#include "model/track/VideoEffect.h"
+#include "tests/model/track/FakeRendererPayload.h"
 
 namespace quillora {
 namespace {
@@ -21,6 +23,68 @@ TEST(TrackTypeTest, EffectTypeRawText) {
     EXPECT_EQ(rawValue(EffectType::layer), "layer");
     EXPECT_EQ(effectTypeFromRawValue("effect"), EffectType::effect);
     EXPECT_EQ(effectTypeFromRawValue("Effect"), std::nullopt);
+}
+
+TEST(TrackTypeTest, CreationDefaultsPerType) {
+    using enum TrackType;
+    using enum TrackColor;
+    struct Row {
+        TrackType type;
+        TrackType current;
+        const char* name;
+        TrackColor color;
+        bool ownSource;
+        bool layerBusSwitch;
+    };
+    const Row rows[] = {
+        {generator, layer, "Layer", blue, true, true},
+        {effectBus, effectBus, "Effect Bus", red, false, true},
+        {video, layer, "Layer", blue, true, true},
+        {image, layer, "Layer", blue, true, true},
+        {gif, layer, "Layer", blue, true, true},
+        {threeD, threeD, "3D", emerald, true, false},
+        {laser, laser, "Laser", yellow, true, false},
+        {text, layer, "Layer", blue, true, true},
+        {camera, layer, "Layer", blue, true, true},
+        {syphon, layer, "Layer", blue, true, true},
+        {ndi, layer, "Layer", blue, true, true},
+        {pointCloud3d, threeD, "3D", emerald, true, false},
+        {feedbackLoop, feedbackLoop, "Feedback", orange, false, false},
+        {lineOscillator, lineOscillator, "Layer", blue, true, false},
+        {layer, layer, "Layer", blue, true, true},
+        {geometry, geometry, "Geometry", yellow, true, false},
+    };
+    ASSERT_EQ(std::size(rows), allTrackTypes.size());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(rawValue(row.type));
+        EXPECT_EQ(currentTrackType(row.type), row.current);
+        EXPECT_EQ(defaultName(row.type), row.name);
+        EXPECT_EQ(creationColor(row.current), row.color);
+        EXPECT_EQ(hasOwnSource(row.type), row.ownSource);
+        EXPECT_EQ(supportsLayerBusSwitch(row.type), row.layerBusSwitch);
+    }
+    EXPECT_TRUE(supportsLayerBusSwitch(std::nullopt)) << "an untyped track counts as a layer";
+}
+
+TEST(TrackTypeTest, SourceSlotsDependOnTheTrackType) {
+    using Kind = ISFRenderWrapper::Kind;
+    auto slot = [](Kind kind, EffectType type = EffectType::effect) {
+        return testing::slotWith(kind, std::make_shared<testing::FakeRendererPayload>(), type);
+    };
+    auto sdf = slot(Kind::sdf);
+    auto image = slot(Kind::image);
+    auto shaderEffect = slot(Kind::isf);
+    auto shaderLayer = slot(Kind::isf, EffectType::layer);
+    EXPECT_TRUE(isSourceSlot(TrackType::threeD, *sdf));
+    EXPECT_FALSE(isSourceSlot(TrackType::threeD, *image));
+    EXPECT_TRUE(isSourceSlot(TrackType::video, *image));
+    EXPECT_TRUE(isSourceSlot(TrackType::layer, *shaderLayer));
+    EXPECT_FALSE(isSourceSlot(TrackType::layer, *shaderEffect));
+    for (const auto& candidate : {sdf, image, shaderLayer}) {
+        EXPECT_FALSE(isSourceSlot(TrackType::effectBus, *candidate));
+        EXPECT_FALSE(isSourceSlot(TrackType::laser, *candidate));
+        EXPECT_FALSE(isSourceSlot(std::nullopt, *candidate));
+    }
 }
 
 }  // namespace
