@@ -1,9 +1,10 @@
 # Warnings are errors in our own code only.
 set(QUILLORA_WARNINGS -Wall -Wextra -Wpedantic -Werror)
-# GCC 12 at -O3 reports overlapping copies inside std::string concatenation that cannot
-# happen (its bug 105329), which would break the Release build of correct code.
+# GCC 12 at -O3 reports overlapping copies and overflows inside std::string and std::vector
+# code that cannot happen (known false positives of that release), which would break the Release build
+# of correct code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND QUILLORA_WARNINGS -Wno-restrict)
+  list(APPEND QUILLORA_WARNINGS -Wno-restrict -Wno-stringop-overflow)
 endif()
 
 # quillora_library(<name> [DEPS <targets...>])
