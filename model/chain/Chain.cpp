@@ -21,8 +21,12 @@
 #include "model/modulation/GlobalTime.h"
 #include "model/parameters/ChainIndexEntries.h"
 #include "model/parameters/MappableParameter.h"
+#include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterIndexEntry.h"
+#include "model/parameters/RendererIndexSource.h"
+#include "model/parameters/VideoEffectIndexEntries.h"
 #include "model/project/Project.h"
+#include "model/track/RendererPayload.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
 #include "model/values/ChainMacro.h"
@@ -31,6 +35,7 @@
 #include "platform/coding/Codable.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 #include "platform/log/Log.h"
 #include "platform/undo/UndoManager.h"
 
@@ -206,6 +211,7 @@ void Chain::performRenderSafeMutation(EffectList value, RenderList target) {
 }
 
 void Chain::updateParameters(Project* project) {
+    scanMacroAssignments();
     auto manager = renderStateSnapshotManager();
     if (!manager) return;
     manager->autoPlayChain.store(weak_from_this());
@@ -399,33 +405,49 @@ void Chain::reassignParameterIds() {
 
 // MARK: edits
 
+namespace {
+
+// "<verb> N Effect" with a plural "s" as each caller words it.
+std::string countedEffects(const char* verb, size_t count, bool plural) {
+    return std::string(verb) + " " + std::to_string(count) + " Effect" + (plural ? "s" : "");
+}
+
+ptrdiff_t offset(size_t index) { return static_cast<ptrdiff_t>(index); }
+
+}  // namespace
+
+void Chain::setList(RenderList list, EffectList effects) {
+    switch (list) {
+        case RenderList::videoEffects: videoEffects = std::move(effects); break;
+        case RenderList::preFeedback: preFeedback = std::move(effects); break;
+        case RenderList::postFeedback: postFeedback = std::move(effects); break;
+    }
+}
+
 void Chain::insertEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd, UndoManager* undoManager) {
     if (!slot) return;
     size_t count = videoEffects->size();
-    if (atEnd) index = static_cast<int64_t>(count);
     bool wasEmpty = count == 0;
     if (undoManager) {
         UndoManager::registerUndoAction(
             "Add Effect", [chain = shared_from_this(), slot, undoManager] { chain->removeEffect(slot, undoManager); },
             undoManager, this);
     }
-    size_t at = std::min(count, static_cast<size_t>(std::max<int64_t>(index, 0)));
+    // Clamped when the step runs, so that insertions issued in one turn (a preset, the undo of
+    // a multiple removal) land at their own indexes and in call order.
+    size_t at = atEnd ? SIZE_MAX : static_cast<size_t>(std::max<int64_t>(index, 0));
     MainQueue::async([chain = shared_from_this(), slot = std::move(slot), at, wasEmpty] {
-        insertEffectNow(chain, slot, at, wasEmpty);
+        chain->completeEffectInsertion(slot, at, wasEmpty);
     });
 }
 
-void Chain::insertEffectNow(const std::shared_ptr<Chain>& chain, std::shared_ptr<VideoEffect> slot, size_t index,
-                            bool wasEmpty) {
-    auto track = chain->parentTrack.lock();
+void Chain::completeEffectInsertion(std::shared_ptr<VideoEffect> slot, size_t index, bool wasEmpty) {
+    auto track = parentTrack.lock();
     if (track && !track->trackType.get()) track->applyTrackType(slot->suggestedTrackType());
-    EffectList list = chain->videoEffects.get();
-    index = std::min(index, list.size());
-    list.insert(list.begin() + static_cast<ptrdiff_t>(index), slot);
-    chain->videoEffects = std::move(list);
+    insertEffectInList(RenderList::videoEffects, slot, std::min(index, videoEffects->size()));
     slot->start();
     if (wasEmpty) {
-        chain->name = slot->name();
+        name = slot->name();
         if (track && track->hasDefaultName()) track->name = shortEffectName(slot->name());
         AnalyticsManager::shared().track(
             AnalyticsEvent::effectAdded(slot->name(), slot->renderType == EffectType::effect ? "effect" : "layer"));
@@ -453,59 +475,58 @@ void Chain::insertFeedbackEffect(RenderList list, std::shared_ptr<VideoEffect> s
             list == RenderList::preFeedback ? "Add Pre-Feedback Effect" : "Add Post-Feedback Effect";
         UndoManager::registerUndoAction(
             actionName,
-            [chain = shared_from_this(), slot, list, at, undoManager] {
-                chain->removeFromFeedbackList(list, slot);
-                UndoManager::registerUndoAction(
-                    "",
-                    [chain, slot, list, at, undoManager] {
-                        chain->insertFeedbackEffect(list, slot, static_cast<int64_t>(at), false, undoManager);
-                    },
-                    undoManager, chain.get());
+            [chain = shared_from_this(), slot, list, undoManager] {
+                chain->removeFeedbackEffect(list, slot, undoManager);
             },
             undoManager, this);
     }
-    insertIntoFeedbackList(list, slot, at);
+    insertEffectInList(list, slot, at);
     slot->start();
     AnalyticsManager::shared().track(
         AnalyticsEvent::effectAdded(slot->name(), list == RenderList::preFeedback ? "pre-feedback" : "post-feedback"));
 }
 
-void Chain::insertIntoFeedbackList(RenderList list, std::shared_ptr<VideoEffect> slot, size_t index) {
-    EffectList effects = publishedList(list);
-    index = std::min(index, effects.size());
-    effects.insert(effects.begin() + static_cast<ptrdiff_t>(index), std::move(slot));
-    if (list == RenderList::preFeedback)
-        preFeedback = std::move(effects);
-    else
-        postFeedback = std::move(effects);
+void Chain::removePreFeedbackEffect(const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager) {
+    removeFeedbackEffect(RenderList::preFeedback, slot, undoManager);
 }
 
-void Chain::removeFromFeedbackList(RenderList list, const std::shared_ptr<VideoEffect>& slot) {
-    EffectList effects = publishedList(list);
-    auto found = std::find(effects.begin(), effects.end(), slot);
+void Chain::removePostFeedbackEffect(const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager) {
+    removeFeedbackEffect(RenderList::postFeedback, slot, undoManager);
+}
+
+void Chain::removeFeedbackEffect(RenderList list, const std::shared_ptr<VideoEffect>& slot,
+                                 UndoManager* undoManager) {
+    if (!slot) return;
+    const EffectList& effects = publishedList(list);
+    auto found = std::find_if(effects.begin(), effects.end(),
+                              [&slot](const auto& candidate) { return candidate && candidate->id == slot->id; });
     if (found == effects.end()) return;
-    effects.erase(found);
-    if (list == RenderList::preFeedback)
-        preFeedback = std::move(effects);
-    else
-        postFeedback = std::move(effects);
+    auto index = static_cast<int64_t>(found - effects.begin());
+    auto removed = *found;
+    if (undoManager) {
+        const char* actionName =
+            list == RenderList::preFeedback ? "Remove Pre-Feedback Effect" : "Remove Post-Feedback Effect";
+        UndoManager::registerUndoAction(
+            actionName,
+            [chain = shared_from_this(), removed, list, index, undoManager] {
+                chain->insertFeedbackEffect(list, removed, index, false, undoManager);
+            },
+            undoManager, this);
+    }
+    removeEffectFromList(list, removed);
+    removed->stop();
+    releaseRemovedEffect(removed);
 }
 
 void Chain::removeEffect(const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager) {
     if (!slot) return;
     for (RenderList list : {RenderList::videoEffects, RenderList::preFeedback, RenderList::postFeedback}) {
-        EffectList effects = publishedList(list);
+        const EffectList& effects = publishedList(list);
         auto found = std::find_if(effects.begin(), effects.end(),
                                   [&slot](const auto& candidate) { return candidate && candidate->id == slot->id; });
         if (found == effects.end()) continue;
         auto removed = *found;
         auto index = static_cast<size_t>(found - effects.begin());
-        effects.erase(found);
-        switch (list) {
-            case RenderList::videoEffects: videoEffects = std::move(effects); break;
-            case RenderList::preFeedback: preFeedback = std::move(effects); break;
-            case RenderList::postFeedback: postFeedback = std::move(effects); break;
-        }
         if (undoManager) {
             UndoManager::registerUndoAction(
                 "Remove Effect",
@@ -514,64 +535,315 @@ void Chain::removeEffect(const std::shared_ptr<VideoEffect>& slot, UndoManager* 
                         chain->insertEffect(removed, static_cast<int64_t>(index), false, undoManager);
                         return;
                     }
-                    chain->insertIntoFeedbackList(list, removed, index);
+                    chain->insertEffectInListClamped(list, removed, index);
+                    // Kept so that a feedback removal can be redone like a main-list one.
                     UndoManager::registerUndoAction(
                         "", [chain, removed, undoManager] { chain->removeEffect(removed, undoManager); }, undoManager,
                         chain.get());
                 },
                 undoManager, this);
         }
+        removeEffectFromList(list, removed);
+        removed->stop();
+        releaseRemovedEffect(removed);
         return;
     }
 }
 
-void Chain::ungroupEffects(std::shared_ptr<VideoEffect> groupSlot, std::optional<EffectList> slots, bool findIndex,
-                           int64_t index, UndoManager* undoManager) {
-    if (!groupSlot) return;
-    auto nested = groupSlot->renderer.get().nestedChain();
-    if (!nested) return;
-    if (findIndex) {
-        const EffectList& effects = videoEffects.get();
+void Chain::removeEffects(const EffectList& slots, UndoManager* undoManager) {
+    std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>> pairs;
+    const EffectList& effects = videoEffects.get();
+    for (const auto& slot : slots) {
+        if (!slot) continue;
         auto found = std::find_if(effects.begin(), effects.end(),
-                                  [&](const auto& slot) { return slot && slot->id == groupSlot->id; });
-        if (found == effects.end()) return;
-        index = found - effects.begin();
+                                  [&slot](const auto& candidate) { return candidate && candidate->id == slot->id; });
+        if (found != effects.end()) pairs.emplace_back(static_cast<size_t>(found - effects.begin()), *found);
     }
-    EffectList replacements = slots ? std::move(*slots) : nested->videoEffects.get();
-    auto at = static_cast<size_t>(std::max<int64_t>(index, 0));
+    pairs = removalOrder(std::move(pairs));
+    if (pairs.empty()) return;
     if (undoManager) {
+        std::string actionName = countedEffects("Remove", pairs.size(), pairs.size() != 1);
         UndoManager::registerUndoAction(
-            "Ungroup Effects",
-            [chain = shared_from_this(), replacements, groupSlot, at, undoManager] {
-                chain->regroupStep(replacements, groupSlot, at);
+            actionName,
+            [chain = shared_from_this(), pairs, undoManager, actionName, slots] {
+                // Smallest index first, so that each lands where it was.
+                for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair)
+                    chain->insertEffect(pair->second, static_cast<int64_t>(pair->first), false, nullptr);
                 UndoManager::registerUndoAction(
-                    "",
-                    [chain, replacements, groupSlot, at, undoManager] {
-                        chain->ungroupEffects(groupSlot, replacements, false, static_cast<int64_t>(at), undoManager);
-                    },
+                    actionName, [chain, slots, undoManager] { chain->removeEffects(slots, undoManager); },
                     undoManager, chain.get());
             },
             undoManager, this);
     }
-    ungroupStep(replacements, groupSlot, at);
+    removeEffectsAtIndexes(pairs);
+    for (const auto& pair : pairs) {
+        pair.second->stop();
+        releaseRemovedEffect(pair.second);
+    }
 }
 
-void Chain::ungroupStep(const EffectList& replacements, const std::shared_ptr<VideoEffect>& groupSlot, size_t index) {
-    EffectList effects = videoEffects.get();
-    std::erase_if(effects, [&](const auto& slot) { return slot && slot->id == groupSlot->id; });
+void Chain::pasteEffects(const EffectList& slots, std::optional<int64_t> index, UndoManager* undoManager) {
+    EffectList pasted;
+    for (const auto& slot : slots)
+        if (slot) pasted.push_back(slot);
+    if (pasted.empty()) return;
+    size_t count = videoEffects->size();
+    size_t at = index ? std::min(count, static_cast<size_t>(std::max<int64_t>(*index, 0))) : count;
+    if (undoManager) {
+        UndoManager::registerUndoAction(
+            countedEffects("Add", pasted.size(), pasted.size() >= 2),
+            [chain = shared_from_this(), pasted, undoManager] { chain->removeEffects(pasted, undoManager); },
+            undoManager, this);
+    }
+    insertEffects(pasted, at);
+}
+
+void Chain::moveEffect(int64_t from, int64_t to, UndoManager* undoManager) {
+    auto count = static_cast<int64_t>(videoEffects->size());
+    if (from < 0 || from >= count) return;
+    to = std::clamp<int64_t>(to, 0, count - 1);
+    if (from == to) return;
+    size_t destination = static_cast<size_t>(from < to ? to + 1 : to);
+    if (undoManager) {
+        UndoManager::registerUndoAction(
+            "Move Effect",
+            [chain = shared_from_this(), from, to, undoManager] { chain->moveEffect(to, from, undoManager); },
+            undoManager, this);
+    }
+    moveEffectOffsets(static_cast<size_t>(from), destination);
+}
+
+void Chain::reorderEffect(const std::shared_ptr<VideoEffect>& slot, int64_t target, UndoManager* undoManager) {
+    if (!slot) return;
+    const EffectList& effects = videoEffects.get();
+    auto found = std::find_if(effects.begin(), effects.end(),
+                              [&slot](const auto& candidate) { return candidate && candidate->id == slot->id; });
+    if (found == effects.end()) return;
+    auto index = static_cast<int64_t>(found - effects.begin());
+    if (index == target) return;
+    auto moved = *found;
+    if (undoManager) {
+        UndoManager::registerUndoAction(
+            "Reorder Effect",
+            [chain = shared_from_this(), moved, index, undoManager] { chain->reorderEffect(moved, index, undoManager); },
+            undoManager, this);
+    }
+    EffectList list = effects;
+    list.erase(list.begin() + offset(static_cast<size_t>(index)));
+    videoEffects = list;
+    size_t at = std::min(list.size(), static_cast<size_t>(std::max<int64_t>(target, 0)));
+    list.insert(list.begin() + offset(at), std::move(moved));
+    videoEffects = std::move(list);
+}
+
+void Chain::groupEffects(const EffectList& selected, std::shared_ptr<VideoEffect> groupSlot,
+                         UndoManager* undoManager) {
+    if (!groupSlot) return;
+    std::set<UUID> selectedIds;
+    for (const auto& slot : selected)
+        if (slot) selectedIds.insert(slot->id);
+    const EffectList& effects = videoEffects.get();
+    auto first = std::find_if(effects.begin(), effects.end(),
+                              [&](const auto& slot) { return slot && selectedIds.contains(slot->id); });
+    if (first == effects.end()) return;
+    auto index = static_cast<size_t>(first - effects.begin());
+    if (undoManager) {
+        UndoManager::registerUndoAction(
+            "Group Effects",
+            [chain = shared_from_this(), groupSlot, selected, index, undoManager] {
+                chain->ungroupEffect(groupSlot, selected, static_cast<int64_t>(index), undoManager);
+            },
+            undoManager, this);
+    }
+    replaceEffectsWithGroup(selected, groupSlot, index);
+}
+
+void Chain::ungroupEffect(std::shared_ptr<VideoEffect> groupSlot, EffectList slots, int64_t index,
+                          UndoManager* undoManager) {
+    if (!groupSlot || !groupSlot->renderer.get().nestedChain()) return;
+    if (undoManager) {
+        UndoManager::registerUndoAction(
+            "Ungroup Effects",
+            [chain = shared_from_this(), groupSlot, slots, undoManager] {
+                chain->groupEffects(slots, groupSlot, undoManager);
+            },
+            undoManager, this);
+    }
+    replaceGroupWithEffects(groupSlot, slots, static_cast<size_t>(std::max<int64_t>(index, 0)));
+}
+
+void Chain::ungroupEffect(const std::shared_ptr<VideoEffect>& groupSlot, UndoManager* undoManager) {
+    if (!groupSlot) return;
+    auto nested = groupSlot->renderer.get().nestedChain();
+    if (!nested) return;
+    const EffectList& effects = videoEffects.get();
+    auto found = std::find_if(effects.begin(), effects.end(),
+                              [&](const auto& slot) { return slot && slot->id == groupSlot->id; });
+    if (found == effects.end()) return;
+    ungroupEffect(groupSlot, nested->videoEffects.get(), found - effects.begin(), undoManager);
+}
+
+bool Chain::containsChain(const UUID& chainId) const {
+    // Decoding refuses deeper nesting, and a chain never holds itself; the limit only guards
+    // against a cycle built by hand.
+    std::function<bool(const Chain&, int)> search = [&](const Chain& chain, int depth) {
+        if (depth > maximumChainNesting) return false;
+        for (const EffectList* list : {&chain.videoEffects.get(), &chain.preFeedback.get(), &chain.postFeedback.get()})
+            for (const auto& slot : *list) {
+                if (!slot) continue;
+                auto nested = slot->renderer.get().nestedChain();
+                if (!nested) continue;
+                if (nested->id == chainId || search(*nested, depth + 1)) return true;
+            }
+        return false;
+    };
+    return search(*this, 0);
+}
+
+void Chain::adoptMacros(const Chain& other) {
+    if (!macros->empty() || other.macros->empty()) return;
+    macros = other.macros.get();
+    enabledMacroCount = other.enabledMacroCount.get();
+}
+
+void Chain::mergeChain(const Chain& other, bool intoPostFeedback, std::optional<int64_t> index) {
+    const EffectList incoming = other.videoEffects.get();
+    RenderList target = intoPostFeedback ? RenderList::postFeedback : RenderList::videoEffects;
+    EffectList list = publishedList(target);
+    bool wasEmpty = list.empty();
+    size_t at = index ? std::min(list.size(), static_cast<size_t>(std::max<int64_t>(*index, 0))) : list.size();
+    list.insert(list.begin() + offset(at), incoming.begin(), incoming.end());
+    setList(target, std::move(list));
+    if (!intoPostFeedback && wasEmpty) name = other.name.get();
+    EffectList post = postFeedback.get();
+    post.insert(post.end(), other.postFeedback->begin(), other.postFeedback->end());
+    postFeedback = std::move(post);
+    adoptMacros(other);
+}
+
+int64_t Chain::appendChainPreset(const Chain& preset, UndoManager* undoManager) {
+    const size_t start = videoEffects->size();
+    const EffectList incoming = preset.videoEffects.get();
+    for (size_t k = 0; k < incoming.size(); ++k)
+        insertEffect(incoming[k], static_cast<int64_t>(start + k), false, undoManager);
+    EffectList post = postFeedback.get();
+    post.insert(post.end(), preset.postFeedback->begin(), preset.postFeedback->end());
+    postFeedback = std::move(post);
+    adoptMacros(preset);
+    if (start == 0) {
+        name = preset.name.get();
+        // The insertions into the empty chain name it after their effect when they complete;
+        // the preset's name is put back after them.
+        if (!incoming.empty())
+            MainQueue::async([weak = weak_from_this(), presetName = preset.name.get()] {
+                if (auto self = weak.lock()) self->name = presetName;
+            });
+    }
+    return static_cast<int64_t>(start + incoming.size());
+}
+
+void Chain::releaseRemovedEffect(std::shared_ptr<VideoEffect> slot) {
+    if (!slot) return;
+    renderQueue().async([slot = std::move(slot)]() mutable {
+        slot->releaseShaderScenes();
+        MainQueue::async([slot = std::move(slot)] {});
+    });
+}
+
+bool Chain::moveScene3DObject(const UUID& objectId, int64_t target, UndoManager* undoManager) {
+    const ObjectList& objects = scene3DObjects.get();
+    auto found = std::find_if(objects.begin(), objects.end(), [&](const auto& object) {
+        return object && object->identifier() == objectId;
+    });
+    if (found == objects.end()) return false;
+    auto index = static_cast<int64_t>(found - objects.begin());
+    int64_t clamped = std::clamp<int64_t>(target, 0, static_cast<int64_t>(objects.size()) - 1);
+    if (clamped == index) return true;
+    if (undoManager) {
+        const nlohmann::json& stored = (*found)->json();
+        auto storedName = stored.find("name");
+        std::string objectName =
+            storedName != stored.end() && storedName->is_string() ? storedName->get<std::string>() : std::string();
+        UndoManager::registerUndoAction(
+            "Move " + objectName,
+            [weak = weak_from_this(), objectId, index, undoManager] {
+                if (auto self = weak.lock()) self->moveScene3DObject(objectId, index, undoManager);
+            },
+            undoManager, this);
+    }
+    ObjectList list = objects;
+    auto moved = list[static_cast<size_t>(index)];
+    list.erase(list.begin() + offset(static_cast<size_t>(index)));
+    list.insert(list.begin() + offset(static_cast<size_t>(clamped)), std::move(moved));
+    scene3DObjects = std::move(list);
+    return true;
+}
+
+// MARK: list primitives
+
+void Chain::insertEffectInList(RenderList list, std::shared_ptr<VideoEffect> slot, size_t index) {
+    EffectList effects = publishedList(list);
     index = std::min(index, effects.size());
-    effects.insert(effects.begin() + static_cast<ptrdiff_t>(index), replacements.begin(), replacements.end());
+    effects.insert(effects.begin() + offset(index), std::move(slot));
+    setList(list, std::move(effects));
+}
+
+void Chain::insertEffectInListClamped(RenderList list, std::shared_ptr<VideoEffect> slot, size_t index) {
+    insertEffectInList(list, std::move(slot), index);
+}
+
+void Chain::removeEffectFromList(RenderList list, const std::shared_ptr<VideoEffect>& slot) {
+    if (!slot) return;
+    EffectList effects = publishedList(list);
+    const UUID removedId = slot->id;
+    std::erase_if(effects, [&](const auto& candidate) { return candidate && candidate->id == removedId; });
+    setList(list, std::move(effects));
+}
+
+void Chain::moveEffectOffsets(size_t from, size_t to) {
+    EffectList effects = videoEffects.get();
+    if (from >= effects.size()) return;
+    to = std::min(to, effects.size());
+    auto moved = effects[from];
+    effects.erase(effects.begin() + offset(from));
+    if (to > from) --to;
+    effects.insert(effects.begin() + offset(to), std::move(moved));
     videoEffects = std::move(effects);
 }
 
-void Chain::regroupStep(const EffectList& replacements, const std::shared_ptr<VideoEffect>& groupSlot, size_t index) {
+void Chain::insertEffects(const EffectList& slots, size_t index) {
+    for (size_t k = 0; k < slots.size(); ++k) insertEffectInList(RenderList::videoEffects, slots[k], index + k);
+}
+
+void Chain::removeEffectsAtIndexes(const std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>>& entries) {
+    for (const auto& entry : entries) {
+        EffectList effects = videoEffects.get();
+        if (entry.first >= effects.size()) continue;
+        effects.erase(effects.begin() + offset(entry.first));
+        videoEffects = std::move(effects);
+    }
+}
+
+void Chain::replaceEffectsWithGroup(const EffectList& selected, const std::shared_ptr<VideoEffect>& groupSlot,
+                                   size_t index) {
     EffectList effects = videoEffects.get();
-    std::set<UUID> ungrouped;
-    for (const auto& slot : replacements)
-        if (slot) ungrouped.insert(slot->id);
-    std::erase_if(effects, [&](const auto& slot) { return slot && ungrouped.contains(slot->id); });
+    std::set<UUID> grouped;
+    for (const auto& slot : selected)
+        if (slot) grouped.insert(slot->id);
+    std::erase_if(effects, [&](const auto& slot) { return slot && grouped.contains(slot->id); });
     index = std::min(index, effects.size());
-    effects.insert(effects.begin() + static_cast<ptrdiff_t>(index), groupSlot);
+    effects.insert(effects.begin() + offset(index), groupSlot);
+    videoEffects = std::move(effects);
+}
+
+void Chain::replaceGroupWithEffects(const std::shared_ptr<VideoEffect>& groupSlot, const EffectList& slots,
+                                   size_t index) {
+    EffectList effects = videoEffects.get();
+    auto found = std::find_if(effects.begin(), effects.end(),
+                              [&](const auto& slot) { return slot && slot->id == groupSlot->id; });
+    if (found != effects.end()) effects.erase(found);
+    index = std::min(index, effects.size());
+    effects.insert(effects.begin() + offset(index), slots.begin(), slots.end());
     videoEffects = std::move(effects);
 }
 
@@ -717,46 +989,196 @@ void Chain::applySnapshotKeyRemap(const std::map<std::string, std::string>& tabl
 
 // MARK: macros
 
-std::vector<int64_t> Chain::chainMacroChannelsInMappings() const {
-    std::set<int64_t> channels;
-    for (const EffectList* list : {&videoEffects.get(), &preFeedback.get(), &postFeedback.get()})
-        for (const auto& slot : *list) {
-            if (!slot) continue;
-            for (const auto& parameter : slot->mappableParameters()) {
-                const auto& map = parameter->map();
-                if (map && map->source == ParameterSource::chainMacro && map->channel >= 0 && map->channel < 64)
-                    channels.insert(map->channel);
-            }
-        }
-    return {channels.begin(), channels.end()};
-}
+namespace {
 
-void Chain::restoreMacrosFromMappings() {
-    if (!macros->empty()) return;
-    std::vector<int64_t> channels = chainMacroChannelsInMappings();
-    if (channels.empty()) return;
-    MacroList restored;
-    for (int64_t number = 1; number <= channels.back() + 1; ++number) {
-        auto macro = ChainMacro::create("Macro " + std::to_string(number));
-        macro->value.get()->setDefaultValue(0.5f);
-        restored.push_back(std::move(macro));
+// The last label of an index path; the whole path when it has no label.
+std::string displayName(const std::string& path) {
+    const std::string_view separator = ParameterIndexEntry::separator;
+    std::string last;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(separator, start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) last = path.substr(start, end - start);
+        if (end == path.size()) break;
+        start = end + separator.size();
     }
-    auto count = static_cast<int64_t>(restored.size());
-    macros = std::move(restored);
-    if (enabledMacroCount.get() < count) enabledMacroCount = count;
+    return last.empty() ? path : last;
 }
 
-void Chain::restoreMacrosFromSources() { restoreMacrosFromMappings(); }
+// A new mapping to the chain macro at the channel; nothing of an earlier mapping survives.
+ParameterSourceData freshChainMacroMapping(int64_t channel) {
+    ParameterSourceData mapping(ParameterSource::chainMacro, channel);
+    mapping.name = menuTitle(ParameterSource::chainMacro) + " " + std::to_string(channel);
+    mapping.channelName = "Channel " + std::to_string(channel);
+    mapping.displayValue = false;
+    mapping.mappingEnabled = true;
+    mapping.attenuatorSource = std::nullopt;
+    mapping.attenuatorChannel = 0;
+    mapping.attenuatorEnabled = false;
+    return mapping;
+}
+
+std::optional<int64_t> legacyModNumber(const std::optional<ParameterSourceData>& map) {
+    if (!map) return std::nullopt;
+    switch (map->source) {
+        case ParameterSource::mod1: return 1;
+        case ParameterSource::mod2: return 2;
+        case ParameterSource::mod3: return 3;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<int64_t> chainMacroChannel(const ParameterIndexEntry& entry) {
+    if (!entry.readMap) return std::nullopt;
+    std::optional<ParameterSourceData> map = entry.readMap();
+    if (!map || map->source != ParameterSource::chainMacro) return std::nullopt;
+    return map->channel;
+}
+
+}  // namespace
+
+std::string Chain::defaultMacroName(size_t index) { return "Macro " + std::to_string(index + 1); }
+
+void Chain::rebuildMacroMappings() {
+    std::vector<ParameterIndexEntry> entries = ChainIndexEntries::entries(*this, "");
+    std::set<int64_t> used;
+    std::map<int64_t, std::string> names;
+    for (const auto& entry : entries) {
+        auto channel = chainMacroChannel(entry);
+        if (!channel) continue;
+        used.insert(*channel);
+        names.try_emplace(*channel, displayName(entry.path));
+    }
+    if (used.empty()) return;
+    std::map<int64_t, int64_t> newIndex;
+    for (int64_t channel : used) newIndex.emplace(channel, static_cast<int64_t>(newIndex.size()));
+    ensureMacroCount(static_cast<int64_t>(used.size()));
+    for (const auto& entry : entries) {
+        auto channel = chainMacroChannel(entry);
+        if (!channel || !entry.setMap) continue;
+        entry.setMap(freshChainMacroMapping(newIndex.at(*channel)));
+    }
+    const MacroList& current = macros.get();
+    for (const auto& [channel, index] : newIndex) {
+        auto found = names.find(channel);
+        if (found == names.end() || index >= static_cast<int64_t>(current.size())) continue;
+        if (const auto& macro = current[static_cast<size_t>(index)]) macro->name = found->second;
+    }
+}
+
+void Chain::migrateLegacyModMappings() {
+    std::vector<ParameterIndexEntry> entries = ChainIndexEntries::entries(*this, "");
+    std::set<int64_t> mods;
+    for (const auto& entry : entries)
+        if (entry.readMap)
+            if (auto number = legacyModNumber(entry.readMap())) mods.insert(*number);
+    if (mods.empty()) return;
+    std::map<int64_t, int64_t> macroIndex;
+    for (int64_t mod : mods) macroIndex.emplace(mod, static_cast<int64_t>(macroIndex.size()));
+    ensureMacroCount(static_cast<int64_t>(mods.size()));
+    std::map<int64_t, std::string> names;
+    for (const auto& entry : entries) {
+        if (!entry.readMap || !entry.setMap) continue;
+        auto number = legacyModNumber(entry.readMap());
+        if (!number) continue;
+        int64_t index = macroIndex.at(*number);
+        names.try_emplace(index, displayName(entry.path));
+        entry.setMap(freshChainMacroMapping(index));
+    }
+    const MacroList& current = macros.get();
+    for (const auto& [index, macroName] : names)
+        if (index < static_cast<int64_t>(current.size()) && current[static_cast<size_t>(index)])
+            current[static_cast<size_t>(index)]->name = macroName;
+}
+
+std::map<int64_t, std::vector<std::string>> Chain::chainMacroParameterNames() const {
+    std::map<int64_t, std::vector<std::string>> names;
+    for (const auto& entry : ChainIndexEntries::entries(*this, ""))
+        if (auto channel = chainMacroChannel(entry)) names[*channel].push_back(displayName(entry.path));
+    return names;
+}
+
+void Chain::nameMacrosFromMappings() {
+    std::map<int64_t, std::vector<std::string>> names = chainMacroParameterNames();
+    if (names.empty()) return;
+    int64_t largest = std::max<int64_t>(names.rbegin()->first, 0);
+    if (enabledMacroCount.get() < largest + 1) ensureMacroCount(largest + 1);
+    const MacroList& current = macros.get();
+    for (const auto& [channel, list] : names) {
+        if (list.empty() || channel < 0 || channel >= static_cast<int64_t>(current.size())) continue;
+        const auto& macro = current[static_cast<size_t>(channel)];
+        if (!macro) continue;
+        const std::string& currentName = macro->name.get();
+        if (currentName.empty() || currentName == defaultMacroName(static_cast<size_t>(channel)))
+            macro->name = list.front();
+    }
+}
+
+void Chain::noteMacroAssignment(int64_t index, std::optional<std::string> parameterName) {
+    if (index < 0 || index >= maximumMacroCount) return;
+    if (index >= enabledMacroCount.get()) ensureMacroCount(index + 1);
+    const MacroList& current = macros.get();
+    if (!parameterName || index >= static_cast<int64_t>(current.size())) return;
+    const auto& macro = current[static_cast<size_t>(index)];
+    if (!macro) return;
+    const std::string& currentName = macro->name.get();
+    if (currentName.empty() || currentName == defaultMacroName(static_cast<size_t>(index)))
+        macro->name = std::move(*parameterName);
+}
 
 void Chain::ensureMacroCount(int64_t count) {
-    if (count <= static_cast<int64_t>(macros->size())) return;
-    MacroList grown = macros.get();
-    while (static_cast<int64_t>(grown.size()) < count) {
-        auto macro = ChainMacro::create("Macro " + std::to_string(grown.size() + 1));
-        macro->value.get()->setDefaultValue(0.5f);
-        grown.push_back(std::move(macro));
+    count = std::clamp<int64_t>(count, 0, maximumMacroCount);
+    MainQueue::async([weak = weak_from_this(), count] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->enabledMacroCount = count;
+        while (static_cast<int64_t>(self->macros->size()) < count) {
+            MacroList grown = self->macros.get();
+            auto macro = ChainMacro::create(defaultMacroName(grown.size()));
+            macro->value.get()->setDefaultValue(0.5f);
+            grown.push_back(std::move(macro));
+            self->macros = std::move(grown);
+        }
+    });
+}
+
+void Chain::scanMacroAssignments() {
+    if (!macroMappingsDirty_) return;
+    macroMappingsDirty_ = false;
+    std::set<int64_t> channels;
+    std::map<int64_t, std::string> names;
+    for (const auto& slot : cachedVideoEffects_) {
+        if (!slot) continue;
+        const ISFRenderWrapper& renderer =
+            slot->cachedRenderer().isEmpty() ? slot->renderer.get() : slot->cachedRenderer();
+        std::vector<std::shared_ptr<Parameter>> parameters = VideoEffectIndexEntries::sceneParameters(renderer);
+        if (parameters.empty() && renderer.kind() == ISFRenderWrapper::Kind::gpuEffect)
+            if (auto* source = dynamic_cast<const RendererIndexSource*>(renderer.payloadObject().get())) {
+                VideoEffectIndexEntries::Renderer fields = source->indexRenderer();
+                if (auto* native = std::get_if<VideoEffectIndexEntries::NativeEffect>(&fields))
+                    parameters = native->parameters;
+            }
+        for (const auto& parameter : parameters) {
+            if (!parameter) continue;
+            auto* value = parameter->value.get<FloatValue>();
+            if (!value) continue;
+            const std::optional<ParameterSourceData>& map = value->map();
+            if (!map || map->source != ParameterSource::chainMacro) continue;
+            channels.insert(map->channel);
+            names.try_emplace(map->channel, parameter->name);
+        }
     }
-    macros = std::move(grown);
+    if (channels.empty()) return;
+    MainQueue::async([weak = weak_from_this(), channels = std::move(channels), names = std::move(names)] {
+        for (int64_t channel : channels) {
+            auto self = weak.lock();
+            if (!self) return;
+            auto name = names.find(channel);
+            self->noteMacroAssignment(channel, name == names.end() ? std::nullopt
+                                                                   : std::optional<std::string>(name->second));
+        }
+    });
 }
 
 // MARK: stored form
@@ -837,8 +1259,8 @@ std::shared_ptr<Chain> Chain::decode(const Decoder& decoder) {
     if (auto manager = readIfPossible<std::shared_ptr<ChainStateSnapshotManager>>(container, "state_snapshot_manager"))
         chain->stateSnapshotManager = std::move(*manager);
 
-    if (chain->macros->empty()) chain->restoreMacrosFromMappings();
-    if (chain->macros->empty()) chain->restoreMacrosFromSources();
+    if (chain->macros->empty()) chain->migrateLegacyModMappings();
+    if (chain->macros->empty()) chain->nameMacrosFromMappings();
     return chain;
 }
 

@@ -138,8 +138,10 @@ public:
     // frame, under the render mutex elsewhere. The replaced list is released on the main queue.
     void performRenderSafeMutation(EffectList value, RenderList target);
 
-    // Render thread, once per frame: takes the chain's snapshot manager for the frame, fires
-    // the snapshot and bank triggers, steps its auto-player and advances a snapshot fade.
+    // Render thread, once per frame: after a change of the main list or the macros, has the
+    // macros its parameters are mapped to enabled and named (on the main queue); takes the
+    // chain's snapshot manager for the frame, fires the snapshot and bank triggers, steps its
+    // auto-player and advances a snapshot fade.
     void updateParameters(Project* project);
 
     // What snapshots read and write of the chain beyond its effect slots (main thread).
@@ -178,13 +180,75 @@ public:
     // Fresh identifiers for every parameter the chain's index lists.
     void reassignParameterIds();
 
-    // Edits (main thread). With an undo manager each registers its undo step first.
+    // Edits (main thread). With an undo manager each registers its undo step first; undo
+    // steps hold the chain strongly and mostly call the opposite edit, which registers the redo.
+    // Effects are found by id, never by object identity.
+
+    // Registers "Add Effect" and completes on the main queue; `atEnd` appends at the end of the
+    // list as it stands when the insertion completes.
     void insertEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd, UndoManager* undoManager);
     void insertPreFeedbackEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd, UndoManager* undoManager);
     void insertPostFeedbackEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd,
                                   UndoManager* undoManager);
-    void ungroupEffects(std::shared_ptr<VideoEffect> groupSlot, std::optional<EffectList> slots, bool findIndex,
-                        int64_t index, UndoManager* undoManager);
+    // The main-queue step of insertEffect: gives an untyped parent track a type, inserts at
+    // the index (clamped to the list as it is now), resumes the slot and, for a chain that was
+    // empty, names the chain and a default-named track and reports the addition.
+    void completeEffectInsertion(std::shared_ptr<VideoEffect> slot, size_t index, bool wasEmpty);
+    // Removes the slot from the first list that holds it (main, pre-, post-feedback);
+    // registers "Remove Effect".
+    void removeEffect(const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager);
+    // Removes those of the slots that are in the main list; registers "Remove N Effect(s)".
+    void removeEffects(const EffectList& slots, UndoManager* undoManager);
+    // Inserts the slots one after another at the index (the end without one); registers
+    // "Add N Effect(s)".
+    void pasteEffects(const EffectList& slots, std::optional<int64_t> index, UndoManager* undoManager);
+    // Moves the main-list slot at `from` so that it ends at `to`; registers "Move Effect".
+    void moveEffect(int64_t from, int64_t to, UndoManager* undoManager);
+    // Moves the slot to the target index of the main list; registers "Reorder Effect".
+    void reorderEffect(const std::shared_ptr<VideoEffect>& slot, int64_t target, UndoManager* undoManager);
+    void removePreFeedbackEffect(const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager);
+    void removePostFeedbackEffect(const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager);
+    // Replaces the selected main-list slots by the group slot (built by the caller) at the
+    // position of the first of them; registers "Group Effects".
+    void groupEffects(const EffectList& selected, std::shared_ptr<VideoEffect> groupSlot, UndoManager* undoManager);
+    // Puts the slots back in place of a group slot that holds a chain; registers "Ungroup Effects".
+    void ungroupEffect(std::shared_ptr<VideoEffect> groupSlot, EffectList slots, int64_t index,
+                       UndoManager* undoManager);
+    // The same for a group slot of the main list, with the slots of its own chain.
+    void ungroupEffect(const std::shared_ptr<VideoEffect>& groupSlot, UndoManager* undoManager);
+    // Whether a chain with that id is nested in any list, at any depth. Asked before a drop,
+    // so that no chain ends up inside a chain it contains.
+    bool containsChain(const UUID& chainId) const;
+    // Takes the other chain's main effects (into the post-feedback list when asked) and its
+    // post-feedback effects; adopts its macros when this chain has none and, into an empty
+    // main list, its name. Not undoable.
+    void mergeChain(const Chain& other, bool intoPostFeedback, std::optional<int64_t> index);
+    // Appends the preset's effects (one undoable insertion each) and post-feedback effects,
+    // adopts its macros and, for an empty chain, its name; the index after the last effect.
+    int64_t appendChainPreset(const Chain& preset, UndoManager* undoManager);
+    // Puts a removed slot to rest: drops its texture tap and frees its renderer's GPU
+    // resources on the render queue; the slot's last reference goes on the main queue.
+    static void releaseRemovedEffect(std::shared_ptr<VideoEffect> slot);
+
+    // Moves a 3-D object to the target index (clamped to the list); registers "Move <name>".
+    // False when no object has that id.
+    bool moveScene3DObject(const UUID& objectId, int64_t target, UndoManager* undoManager);
+
+    // List primitives: no undo; each writes the published list, whose render copy follows.
+    void insertEffectInList(RenderList list, std::shared_ptr<VideoEffect> slot, size_t index);
+    void insertEffectInListClamped(RenderList list, std::shared_ptr<VideoEffect> slot, size_t index);
+    // Removes every entry with the slot's id.
+    void removeEffectFromList(RenderList list, const std::shared_ptr<VideoEffect>& slot);
+    // Moves the main-list entry at `from` before the entry at `to` (offsets before the move).
+    void moveEffectOffsets(size_t from, size_t to);
+    void insertEffects(const EffectList& slots, size_t index);
+    // Removes at each index in the order given, largest first.
+    void removeEffectsAtIndexes(const std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>>& entries);
+    void replaceEffectsWithGroup(const EffectList& selected, const std::shared_ptr<VideoEffect>& groupSlot,
+                                 size_t index);
+    void replaceGroupWithEffects(const std::shared_ptr<VideoEffect>& groupSlot, const EffectList& slots,
+                                 size_t index);
+
     void foldAllEffects();
     void setEnabled(bool enabled, UndoManager* undoManager);
     // Puts the saved state back in place; false when there is none or it cannot be read.
@@ -197,12 +261,6 @@ public:
     // (index, slot) pairs, highest index first, so that removing one keeps the others' indices.
     static std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>> removalOrder(
         std::vector<std::pair<size_t, std::shared_ptr<VideoEffect>>> entries);
-
-    // Removes the slot from whichever list holds it; registers "Remove Effect".
-    void removeEffect(const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager);
-    // The main-list insertion step, run on the main queue by insertEffect.
-    static void insertEffectNow(const std::shared_ptr<Chain>& chain, std::shared_ptr<VideoEffect> slot, size_t index,
-                                bool wasEmpty);
 
     // Stored form. Reading fails with "Wrong type for Chain" for a bad name, id or layer
     // source; other keys fall back to their defaults.
@@ -220,28 +278,47 @@ public:
     std::optional<std::string> dragRepresentation() const;
     static std::shared_ptr<Chain> fromDragRepresentation(std::string_view text);
 
-    // The macros that the slots' chain-macro mappings refer to, when the chain has none.
-    void restoreMacrosFromMappings();
-    void restoreMacrosFromSources();
-    // Appends macros named "Macro <position>" holding 0.5 until the chain has `count`; never
-    // removes or renames one.
+    // Macros. Parameters follow a macro through a chainMacro mapping whose channel is the
+    // macro's index; at most five macros are enabled.
+
+    // Renumbers the chain-macro channels in use into 0, 1, ... and names each macro after the
+    // first parameter mapped to it. Fresh mappings replace the old ones whole.
+    void rebuildMacroMappings();
+    // Turns mod1, mod2 and mod3 mappings into chain-macro mappings, mods in use in ascending
+    // order becoming macros 0, 1, ...
+    void migrateLegacyModMappings();
+    // After decoding without macros: makes room for the channels in use and names
+    // default-named macros after their first parameter.
+    void nameMacrosFromMappings();
+    // Channel → display names of the parameters mapped to that chain macro, in index order.
+    std::map<int64_t, std::vector<std::string>> chainMacroParameterNames() const;
+    // Enables enough macros for a parameter mapped to macro `index` (0...4) and names a
+    // default-named macro after the parameter.
+    void noteMacroAssignment(int64_t index, std::optional<std::string> parameterName);
+    // On the main queue after the current turn: sets enabledMacroCount to the count (clamped
+    // to 0...5) and appends macros named "Macro <number>" holding 0.5 until there are that
+    // many. Never removes or renames one.
     void ensureMacroCount(int64_t count);
+    static constexpr int64_t maximumMacroCount = 5;
+    // "Macro " and the 1-based number of the macro at that index.
+    static std::string defaultMacroName(size_t index);
 
 private:
     const EffectList& publishedList(RenderList list) const;
     void installRenderCopies();
     template <class Write>
     void mirror(Write write);
-    void insertIntoFeedbackList(RenderList list, std::shared_ptr<VideoEffect> slot, size_t index);
-    void removeFromFeedbackList(RenderList list, const std::shared_ptr<VideoEffect>& slot);
+    void setList(RenderList list, EffectList effects);
     void insertFeedbackEffect(RenderList list, std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd,
                               UndoManager* undoManager);
-    void ungroupStep(const EffectList& replacements, const std::shared_ptr<VideoEffect>& groupSlot, size_t index);
-    void regroupStep(const EffectList& replacements, const std::shared_ptr<VideoEffect>& groupSlot, size_t index);
+    void removeFeedbackEffect(RenderList list, const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager);
+    void adoptMacros(const Chain& other);
+    // Render thread: when the main list or the macros changed, collects the chain-macro
+    // channels of the main list's float parameters and names their macros on the main queue.
+    void scanMacroAssignments();
     void restoreEncodedState(const std::string& data, UndoManager* undoManager, int generation);
     void registerRestore(UndoManager* undoManager, std::string beforeState, int generation);
     void reinstallThumbnailObservers();
-    std::vector<int64_t> chainMacroChannelsInMappings() const;
 
     EffectList cachedVideoEffects_;
     EffectList cachedPreFeedback_;

@@ -34,6 +34,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/undo/UndoManager.h"
 #include "tests/model/support/RenderFrameDriver.h"
+#include "tests/model/parameters/FakeIndexedRenderer.h"
 #include "tests/model/track/FakeRendererPayload.h"
 #include "tests/support/LogCapture.h"
 
@@ -528,37 +529,207 @@ TEST(ChainTest, DragRepresentation) {
     testing::settle();
 }
 
-TEST(ChainTest, MacrosAreRestoredFromChainMacroMappings) {
-    auto payload = std::make_shared<FakeRendererPayload>();
-    RendererPayloadRegistry::registerReader("isf", [payload](const Decoder&) -> std::shared_ptr<RendererPayload> {
-        return payload;
+// MARK: macros
+
+std::vector<std::string> macroNames(const Chain& chain) {
+    std::vector<std::string> result;
+    for (const auto& macro : chain.macros.get()) result.push_back(macro->name.get());
+    return result;
+}
+
+std::shared_ptr<Parameter> mappedFloat(const std::string& name, ParameterSource source, int64_t channel) {
+    auto parameter = testing::floatNamed(name);
+    parameter->value.get<FloatValue>()->setMap(ParameterSourceData(source, channel));
+    return parameter;
+}
+
+const ParameterSourceData& mapOf(const std::shared_ptr<Parameter>& parameter) {
+    return *parameter->value.get<FloatValue>()->map();
+}
+
+TEST(ChainTest, ADecodedChainWithoutMacrosGetsDefaultNamedMacrosAfterTheTurn) {
+    auto mapped = mappedFloat("Gain", ParameterSource::chainMacro, 2);
+    auto legacy = mappedFloat("Hue", ParameterSource::mod3, 0);
+    RendererPayloadRegistry::registerReader("isf", [&](const Decoder& decoder) -> std::shared_ptr<RendererPayload> {
+        std::string slotName = decoder.container().decode<std::string>("name");
+        return std::make_shared<testing::FakeIndexedRenderer>(
+            slotName, std::vector{slotName == "A" ? mapped : legacy});
     });
-    auto value = FloatValue::create(0.5f);
-    value->setMap(ParameterSourceData(ParameterSource::chainMacro, 2));
-    payload->parameters.push_back(value);
     auto chain = read(R"({"video_effects":[)" + slotText("A") + "]}");
+    auto migrated = read(R"({"video_effects":[)" + slotText("B") + "]}");
     RendererPayloadRegistry::unregisterReader("isf");
-    std::vector<std::string> macroNames;
-    for (const auto& macro : chain->macros.get()) macroNames.push_back(macro->name.get());
-    EXPECT_EQ(macroNames, (std::vector<std::string>{"Macro 1", "Macro 2", "Macro 3"}));
+    EXPECT_TRUE(chain->macros->empty()) << "macros are made on the main queue";
+    MainQueue::drain();
+    // The macro for channel 2 did not exist when the names were given.
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Macro 1", "Macro 2", "Macro 3"}));
     EXPECT_EQ(chain->enabledMacroCount.get(), 3);
     EXPECT_FLOAT_EQ(*chain->macros.get()[0]->value.get()->defaultValue, 0.5f);
+    // A legacy mod mapping becomes the first chain macro.
+    EXPECT_EQ(mapOf(legacy).source, ParameterSource::chainMacro);
+    EXPECT_EQ(mapOf(legacy).channel, 0);
+    EXPECT_EQ(macroNames(*migrated), (std::vector<std::string>{"Macro 1"}));
     testing::settle();
 }
 
-TEST(ChainTest, EnsureMacroCountOnlyEverAppends) {
+TEST(ChainTest, EnsureMacroCountIsDeferredClampedAndOnlyEverAppends) {
     auto chain = Chain::create();
     chain->ensureMacroCount(3);
+    EXPECT_TRUE(chain->macros->empty());
+    MainQueue::drain();
+    EXPECT_EQ(chain->enabledMacroCount.get(), 3);
     chain->macros.get()[0]->name = "Kept";
     chain->ensureMacroCount(2);
-    chain->ensureMacroCount(4);
-    std::vector<std::string> macroNames;
-    for (const auto& macro : chain->macros.get()) macroNames.push_back(macro->name.get());
-    EXPECT_EQ(macroNames, (std::vector<std::string>{"Kept", "Macro 2", "Macro 3", "Macro 4"}));
-    EXPECT_FLOAT_EQ(chain->macros.get()[3]->value.get()->renderedValue(), 0.5f);
-    EXPECT_FLOAT_EQ(*chain->macros.get()[3]->value.get()->defaultValue, 0.5f);
+    MainQueue::drain();
+    EXPECT_EQ(chain->enabledMacroCount.get(), 2) << "the count is lowered, the macros stay";
+    EXPECT_EQ(chain->macros->size(), 3u);
+    chain->ensureMacroCount(9);
+    MainQueue::drain();
+    EXPECT_EQ(chain->enabledMacroCount.get(), 5);
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Kept", "Macro 2", "Macro 3", "Macro 4", "Macro 5"}));
+    EXPECT_FLOAT_EQ(chain->macros.get()[4]->value.get()->renderedValue(), 0.5f);
+    EXPECT_FLOAT_EQ(*chain->macros.get()[4]->value.get()->defaultValue, 0.5f);
+    chain->ensureMacroCount(-4);
+    MainQueue::drain();
+    EXPECT_EQ(chain->enabledMacroCount.get(), 0);
     testing::waitForRenderWrites();
-    EXPECT_EQ(chain->cachedMacros().size(), 4u);
+    EXPECT_EQ(chain->cachedMacros().size(), 5u);
+
+    // A chain released before the step runs is left alone.
+    auto released = Chain::create();
+    released->ensureMacroCount(2);
+    released.reset();
+    MainQueue::drain();
+    testing::settle();
+}
+
+TEST(ChainTest, RebuildingRenumbersChannelsAndRenamesMacros) {
+    auto first4 = mappedFloat("Sweep", ParameterSource::chainMacro, 4);
+    auto first1 = mappedFloat("Gain", ParameterSource::chainMacro, 1);
+    auto second1 = mappedFloat("Level", ParameterSource::chainMacro, 1);
+    auto other = mappedFloat("Midi", ParameterSource::midi, 7);
+    auto withAttenuator = ParameterSourceData(ParameterSource::chainMacro, 4);
+    withAttenuator.attenuatorSource = ParameterSource::lfo;
+    withAttenuator.attenuatorEnabled = true;
+    withAttenuator.mappingEnabled = false;
+    first4->value.get<FloatValue>()->setMap(withAttenuator);
+    auto chain = Chain::createWithEffects({testing::slotWith(Kind::isf, "Blur", {first4, other}),
+                                           testing::slotWith(Kind::isf, "Glow", {first1, second1})});
+    chain->macros = Chain::MacroList{ChainMacro::create("Mine"), ChainMacro::create("Macro 2")};
+
+    chain->rebuildMacroMappings();
+    EXPECT_EQ(mapOf(first1).channel, 0);
+    EXPECT_EQ(mapOf(second1).channel, 0);
+    EXPECT_EQ(mapOf(first4).channel, 1);
+    // Fresh mappings: the attenuator and the switch of the old one are gone.
+    const ParameterSourceData& fresh = mapOf(first4);
+    EXPECT_EQ(fresh.source, ParameterSource::chainMacro);
+    EXPECT_TRUE(fresh.mappingEnabled);
+    EXPECT_FALSE(fresh.attenuatorEnabled);
+    EXPECT_FALSE(fresh.attenuatorSource.has_value());
+    EXPECT_FALSE(fresh.displayValue);
+    EXPECT_EQ(fresh.name, menuTitle(ParameterSource::chainMacro) + " 1");
+    EXPECT_EQ(fresh.channelName, "Channel 1");
+    EXPECT_NE(fresh.id, withAttenuator.id);
+    EXPECT_EQ(mapOf(other).source, ParameterSource::midi);
+    // A name of the user's own does not survive a rebuild; the first parameter names each.
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Gain", "Sweep"}));
+    MainQueue::drain();
+    EXPECT_EQ(chain->enabledMacroCount.get(), 2);
+
+    auto unmapped = Chain::createWithEffects({testing::slotWith(Kind::isf, "Blur", {testing::floatNamed("X")})});
+    unmapped->rebuildMacroMappings();
+    MainQueue::drain();
+    EXPECT_EQ(unmapped->enabledMacroCount.get(), 0);
+    testing::settle();
+}
+
+TEST(ChainTest, LegacyModMappingsBecomeChainMacrosInModOrder) {
+    auto hue = mappedFloat("Hue", ParameterSource::mod3, 0);
+    auto gain = mappedFloat("Gain", ParameterSource::mod1, 0);
+    auto level = mappedFloat("Level", ParameterSource::mod3, 0);
+    auto chain = Chain::createWithEffects({testing::slotWith(Kind::isf, "Blur", {hue, gain}),
+                                           testing::slotWith(Kind::isf, "Glow", {level})});
+    chain->macros = Chain::MacroList{ChainMacro::create("Mine"), ChainMacro::create("Theirs")};
+    chain->migrateLegacyModMappings();
+    EXPECT_EQ(mapOf(gain).channel, 0);
+    EXPECT_EQ(mapOf(hue).channel, 1);
+    EXPECT_EQ(mapOf(level).channel, 1);
+    EXPECT_EQ(mapOf(level).source, ParameterSource::chainMacro);
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Gain", "Hue"}));
+
+    auto only2 = mappedFloat("Drive", ParameterSource::mod2, 0);
+    auto single = Chain::createWithEffects({testing::slotWith(Kind::isf, "Blur", {only2})});
+    single->migrateLegacyModMappings();
+    MainQueue::drain();
+    EXPECT_EQ(mapOf(only2).source, ParameterSource::chainMacro);
+    EXPECT_EQ(mapOf(only2).channel, 0);
+    EXPECT_EQ(single->enabledMacroCount.get(), 1);
+    EXPECT_EQ(macroNames(*single), (std::vector<std::string>{"Macro 1"})) << "made after the naming ran";
+    testing::settle();
+}
+
+TEST(ChainTest, MacroNamesFromMappingsKeepTheUsersNames) {
+    auto gain = mappedFloat("Gain", ParameterSource::chainMacro, 0);
+    auto level = mappedFloat("Level", ParameterSource::chainMacro, 0);
+    auto hue = mappedFloat("Hue", ParameterSource::chainMacro, 1);
+    auto tint = mappedFloat("Tint", ParameterSource::chainMacro, 2);
+    auto chain = Chain::createWithEffects({testing::slotWith(Kind::isf, "Blur", {gain, hue}),
+                                           testing::slotWith(Kind::isf, "Glow", {level, tint})});
+    using Names = std::map<int64_t, std::vector<std::string>>;
+    EXPECT_EQ(chain->chainMacroParameterNames(), (Names{{0, {"Gain", "Level"}}, {1, {"Hue"}}, {2, {"Tint"}}}));
+    chain->macros = Chain::MacroList{ChainMacro::create("Macro 1"), ChainMacro::create("Mine"), ChainMacro::create("")};
+    chain->enabledMacroCount = 3;
+    chain->nameMacrosFromMappings();
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Gain", "Mine", "Tint"}));
+    testing::settle();
+}
+
+TEST(ChainTest, NotingAMacroAssignmentEnablesAndNamesMacros) {
+    auto chain = Chain::create();
+    chain->ensureMacroCount(1);
+    MainQueue::drain();
+    chain->noteMacroAssignment(5, "Ignored");
+    chain->noteMacroAssignment(-1, "Ignored");
+    MainQueue::drain();
+    EXPECT_EQ(chain->enabledMacroCount.get(), 1);
+
+    chain->noteMacroAssignment(2, "Gain");
+    MainQueue::drain();
+    EXPECT_EQ(chain->enabledMacroCount.get(), 3);
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Macro 1", "Macro 2", "Macro 3"}))
+        << "the third macro did not exist when the call ran";
+
+    chain->noteMacroAssignment(2, "Gain");
+    chain->noteMacroAssignment(0, std::nullopt);
+    chain->macros.get()[1]->name = "Mine";
+    chain->noteMacroAssignment(1, "Level");
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Macro 1", "Mine", "Gain"}));
+    testing::settle();
+}
+
+TEST(ChainTest, TheFrameAfterAChangeNamesMacrosFromTheMainList) {
+    auto gain = mappedFloat("Gain", ParameterSource::chainMacro, 1);
+    auto level = mappedFloat("Level", ParameterSource::chainMacro, 1);
+    auto feedbackOnly = mappedFloat("Echo", ParameterSource::chainMacro, 3);
+    auto chain = Chain::createWithEffects({testing::slotWith(Kind::isf, "Blur", {gain}),
+                                           testing::slotWith(Kind::isf, "Glow", {level})});
+    chain->postFeedback = Chain::EffectList{testing::slotWith(Kind::isf, "Echo", {feedbackOnly})};
+    chain->ensureMacroCount(2);
+    testing::settle();
+    ASSERT_TRUE(chain->macroMappingsDirty());
+    auto project = Project::create();
+    testing::runFrame([&] { chain->updateParameters(project.get()); });
+    EXPECT_FALSE(chain->macroMappingsDirty());
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Macro 1", "Macro 2"})) << "named on the main queue";
+    MainQueue::drain();
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Macro 1", "Gain"}));
+    EXPECT_EQ(chain->enabledMacroCount.get(), 2) << "post-feedback parameters are not scanned";
+
+    // Without a change the next frame scans nothing.
+    chain->macros.get()[1]->name = "Macro 2";
+    testing::runFrame([&] { chain->updateParameters(project.get()); });
+    MainQueue::drain();
+    EXPECT_EQ(chain->macros.get()[1]->name.get(), "Macro 2");
     testing::settle();
 }
 
@@ -695,26 +866,339 @@ TEST(ChainTest, RemovingAFeedbackSlotPutsItBackOnUndo) {
     testing::settle();
 }
 
-TEST(ChainTest, UngroupingReplacesTheGroupAndUndoes) {
+TEST(ChainTest, GroupingAndUngroupingUndoEachOther) {
     UndoManager undo;
     auto a = namedSlot("A");
     auto b = namedSlot("B");
     auto group = VideoEffect::createLayer(ISFRenderWrapper::chain(Chain::createWithEffects({a, b})));
     auto chain = Chain::createWithEffects({namedSlot("X"), group, namedSlot("Y")});
-    chain->ungroupEffects(group, std::nullopt, true, 0, &undo);
+    chain->ungroupEffect(group, &undo);
     EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"X", "A", "B", "Y"}));
     EXPECT_EQ(undo.undoActionName(), "Ungroup Effects");
     undo.undo();
     EXPECT_EQ(chain->videoEffects.get()[1], group);
     EXPECT_EQ(chain->videoEffects->size(), 3u);
+    EXPECT_EQ(undo.redoActionName(), "Group Effects");
     undo.redo();
     EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"X", "A", "B", "Y"}));
 
-    // A group that is not in the main list, or a slot that is no group, changes nothing.
+    // Grouping puts the group where the first selected effect was.
+    auto y = chain->videoEffects.get()[3];
+    auto other = VideoEffect::createLayer(ISFRenderWrapper::chain(Chain::createWithEffects({b, y})));
+    chain->groupEffects({b, y}, other, &undo);
+    EXPECT_EQ(undo.undoActionName(), "Group Effects");
+    EXPECT_EQ(chain->videoEffects.get(), (Chain::EffectList{chain->videoEffects.get()[0], a, other}));
+    undo.undo();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"X", "A", "B", "Y"}));
+    testing::waitForRenderWrites();
+    EXPECT_EQ(chain->cachedVideoEffects(), chain->videoEffects.get());
+
+    // A group that is not in the main list, a slot that is no group and a selection that is
+    // not in the list change nothing and register nothing.
+    UndoManager untouched;
+    untouched.setGroupsByEvent(false);
     auto elsewhere = VideoEffect::createLayer(ISFRenderWrapper::chain(Chain::createWithEffects({namedSlot("Z")})));
-    chain->ungroupEffects(elsewhere, std::nullopt, true, 0, &undo);
-    chain->ungroupEffects(a, std::nullopt, false, 0, &undo);
+    chain->ungroupEffect(elsewhere, &untouched);
+    chain->ungroupEffect(a, {b}, 0, &untouched);
+    chain->groupEffects({namedSlot("Q")}, other, &untouched);
     EXPECT_EQ(chain->videoEffects->size(), 4u);
+    EXPECT_FALSE(untouched.canUndo());
+    testing::settle();
+}
+
+std::shared_ptr<VideoEffect> countingSlot(const std::string& name, std::shared_ptr<FakeRendererPayload>& payload) {
+    payload = std::make_shared<FakeRendererPayload>(name);
+    // A camera, so that putting it to rest and waking it reach the payload.
+    return testing::slotWith(Kind::camera, payload, EffectType::effect);
+}
+
+TEST(ChainTest, RemovingAnEffectPutsItToRestAndTakesTheMainListFirst) {
+    UndoManager undo;
+    std::shared_ptr<FakeRendererPayload> payload;
+    auto shared = countingSlot("Shared", payload);
+    auto chain = Chain::createWithEffects({namedSlot("A"), shared});
+    chain->preFeedback = Chain::EffectList{shared};
+    chain->removeEffect(shared, &undo);
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(chain->preFeedback.get(), Chain::EffectList{shared});
+    EXPECT_EQ(undo.undoActionName(), "Remove Effect");
+    EXPECT_EQ(payload->stops, 1);
+    testing::waitForRenderQueue();
+    EXPECT_EQ(payload->releases, 1) << "the renderer's GPU scenes are freed on the render queue";
+
+    // Undo puts it back through the insertion, which resumes it.
+    undo.undo();
+    MainQueue::drain();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "Shared"}));
+    EXPECT_EQ(payload->starts, 1);
+    EXPECT_EQ(undo.redoActionName(), "Add Effect");
+
+    // A slot that no list holds changes nothing.
+    UndoManager untouched;
+    untouched.setGroupsByEvent(false);
+    chain->removeEffect(namedSlot("Stranger"), &untouched);
+    EXPECT_FALSE(untouched.canUndo());
+    testing::settle();
+}
+
+TEST(ChainTest, PastingInsertsConsecutivelyAndUndoesAsARemoval) {
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    auto chain = Chain::createWithEffects({namedSlot("A"), namedSlot("B"), namedSlot("C"), namedSlot("D")});
+    chain->pasteEffects({namedSlot("X"), namedSlot("Y"), namedSlot("Z")}, 10, &undo);
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "B", "C", "D", "X", "Y", "Z"}));
+    EXPECT_EQ(undo.undoActionName(), "Add 3 Effects");
+    undo.undo();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(undo.redoActionName(), "Remove 3 Effects");
+    undo.redo();
+    MainQueue::drain();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "B", "C", "D", "X", "Y", "Z"}));
+
+    chain->pasteEffects({namedSlot("One")}, 1, &undo);
+    EXPECT_EQ(undo.undoActionName(), "Add 1 Effect");
+    EXPECT_EQ(chain->videoEffects.get()[1]->name(), "One");
+    chain->pasteEffects({namedSlot("First")}, std::nullopt, nullptr);
+    EXPECT_EQ(chain->videoEffects->back()->name(), "First");
+    chain->pasteEffects({}, 0, &undo);
+    EXPECT_EQ(undo.undoActionName(), "Add 1 Effect");
+    testing::waitForRenderWrites();
+    EXPECT_EQ(chain->cachedVideoEffects(), chain->videoEffects.get());
+    testing::settle();
+}
+
+TEST(ChainTest, RemovingSeveralEffectsUndoesToTheirOldIndexes) {
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    auto b = namedSlot("B");
+    auto d = namedSlot("D");
+    auto chain = Chain::createWithEffects({namedSlot("A"), b, namedSlot("C"), d, namedSlot("E")});
+    chain->removeEffects({d, namedSlot("Stranger"), b}, &undo);
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "C", "E"}));
+    EXPECT_EQ(undo.undoActionName(), "Remove 2 Effects");
+    undo.undo();
+    MainQueue::drain();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(undo.redoActionName(), "Remove 2 Effects");
+    undo.redo();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "C", "E"}));
+
+    chain->removeEffects({chain->videoEffects.get()[1]}, &undo);
+    EXPECT_EQ(undo.undoActionName(), "Remove 1 Effect");
+    UndoManager untouched;
+    untouched.setGroupsByEvent(false);
+    chain->removeEffects({namedSlot("Stranger")}, &untouched);
+    EXPECT_FALSE(untouched.canUndo());
+    testing::settle();
+}
+
+TEST(ChainTest, MovingAnEffectAndUndoingIt) {
+    struct Case {
+        int64_t from, to;
+        std::vector<std::string> moved;
+    };
+    for (const Case& c : {Case{3, 1, {"A", "D", "B", "C"}}, Case{0, 2, {"B", "C", "A", "D"}},
+                          Case{1, 9, {"A", "C", "D", "B"}}}) {
+        UndoManager undo;
+        undo.setGroupsByEvent(false);
+        auto chain = Chain::createWithEffects({namedSlot("A"), namedSlot("B"), namedSlot("C"), namedSlot("D")});
+        chain->moveEffect(c.from, c.to, &undo);
+        EXPECT_EQ(names(chain->videoEffects.get()), c.moved) << c.from << " to " << c.to;
+        EXPECT_EQ(undo.undoActionName(), "Move Effect");
+        undo.undo();
+        EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "B", "C", "D"}));
+        undo.redo();
+        EXPECT_EQ(names(chain->videoEffects.get()), c.moved);
+    }
+    UndoManager untouched;
+    untouched.setGroupsByEvent(false);
+    auto chain = Chain::createWithEffects({namedSlot("A"), namedSlot("B")});
+    chain->moveEffect(1, 1, &untouched);
+    chain->moveEffect(-1, 0, &untouched);
+    chain->moveEffect(2, 0, &untouched);
+    EXPECT_FALSE(untouched.canUndo());
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "B"}));
+    testing::settle();
+}
+
+TEST(ChainTest, ReorderingAnEffectByIdentifier) {
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    auto a = namedSlot("A");
+    auto chain = Chain::createWithEffects({a, namedSlot("B"), namedSlot("C")});
+    chain->reorderEffect(a, 2, &undo);
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_EQ(undo.undoActionName(), "Reorder Effect");
+    undo.undo();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"A", "B", "C"}));
+    undo.redo();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"B", "C", "A"}));
+
+    UndoManager untouched;
+    untouched.setGroupsByEvent(false);
+    chain->reorderEffect(a, 2, &untouched);
+    chain->reorderEffect(namedSlot("Stranger"), 0, &untouched);
+    EXPECT_FALSE(untouched.canUndo());
+    testing::settle();
+}
+
+TEST(ChainTest, RemovingFeedbackEffectsUndoesThroughTheirInsertions) {
+    for (auto list : {Chain::RenderList::preFeedback, Chain::RenderList::postFeedback}) {
+        const bool pre = list == Chain::RenderList::preFeedback;
+        UndoManager undo;
+        undo.setGroupsByEvent(false);
+        std::shared_ptr<FakeRendererPayload> payload;
+        auto b = countingSlot("B", payload);
+        auto chain = Chain::create();
+        auto& published = pre ? chain->preFeedback : chain->postFeedback;
+        published = Chain::EffectList{namedSlot("A"), b, namedSlot("C")};
+        if (pre)
+            chain->removePreFeedbackEffect(b, &undo);
+        else
+            chain->removePostFeedbackEffect(b, &undo);
+        EXPECT_EQ(names(published.get()), (std::vector<std::string>{"A", "C"}));
+        EXPECT_EQ(undo.undoActionName(), pre ? "Remove Pre-Feedback Effect" : "Remove Post-Feedback Effect");
+        EXPECT_EQ(payload->stops, 1);
+        undo.undo();
+        EXPECT_EQ(names(published.get()), (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(payload->starts, 1);
+        EXPECT_EQ(undo.redoActionName(), pre ? "Add Pre-Feedback Effect" : "Add Post-Feedback Effect");
+        undo.redo();
+        EXPECT_EQ(names(published.get()), (std::vector<std::string>{"A", "C"}));
+
+        // Only its own list is searched.
+        UndoManager untouched;
+        untouched.setGroupsByEvent(false);
+        chain->videoEffects = Chain::EffectList{b};
+        if (pre)
+            chain->removePreFeedbackEffect(b, &untouched);
+        else
+            chain->removePostFeedbackEffect(b, &untouched);
+        EXPECT_FALSE(untouched.canUndo());
+        EXPECT_EQ(chain->videoEffects->size(), 1u);
+        testing::settle();
+    }
+}
+
+TEST(ChainTest, ContainsChainSearchesEveryListAtAnyDepth) {
+    auto deepest = Chain::createWithEffects({namedSlot("Deep")});
+    auto middle = Chain::createWithEffects({VideoEffect::createLayer(ISFRenderWrapper::chain(deepest))});
+    auto chain = Chain::createWithEffects({namedSlot("A")});
+    chain->preFeedback = Chain::EffectList{VideoEffect::createLayer(ISFRenderWrapper::chain(middle))};
+    EXPECT_TRUE(chain->containsChain(middle->id));
+    EXPECT_TRUE(chain->containsChain(deepest->id));
+    EXPECT_FALSE(chain->containsChain(chain->id));
+    EXPECT_FALSE(chain->containsChain(UUID::random()));
+    auto post = Chain::create();
+    chain->postFeedback = Chain::EffectList{VideoEffect::createLayer(ISFRenderWrapper::chain(post))};
+    EXPECT_TRUE(chain->containsChain(post->id));
+    testing::settle();
+}
+
+TEST(ChainTest, MergingAChain) {
+    auto source = [] {
+        auto other = Chain::createWithEffects({namedSlot("M1"), namedSlot("M2")});
+        other->name = std::string("Dropped");
+        other->preFeedback = Chain::EffectList{namedSlot("Pre")};
+        other->postFeedback = Chain::EffectList{namedSlot("Post")};
+        other->macros = Chain::MacroList{ChainMacro::create("Theirs")};
+        other->enabledMacroCount = 1;
+        return other;
+    };
+    auto empty = Chain::create();
+    empty->mergeChain(*source(), false, std::nullopt);
+    EXPECT_EQ(names(empty->videoEffects.get()), (std::vector<std::string>{"M1", "M2"}));
+    EXPECT_EQ(names(empty->postFeedback.get()), (std::vector<std::string>{"Post"}));
+    EXPECT_TRUE(empty->preFeedback->empty()) << "pre-feedback effects are not carried over";
+    EXPECT_EQ(empty->name.get(), "Dropped");
+    EXPECT_EQ(macroNames(*empty), (std::vector<std::string>{"Theirs"}));
+    EXPECT_EQ(empty->enabledMacroCount.get(), 1);
+
+    auto full = Chain::createWithEffects({namedSlot("A"), namedSlot("B")});
+    full->macros = Chain::MacroList{ChainMacro::create("Mine")};
+    full->mergeChain(*source(), false, 1);
+    EXPECT_EQ(names(full->videoEffects.get()), (std::vector<std::string>{"A", "M1", "M2", "B"}));
+    EXPECT_EQ(full->name.get(), "A");
+    EXPECT_EQ(macroNames(*full), (std::vector<std::string>{"Mine"}));
+
+    auto post = Chain::create();
+    post->postFeedback = Chain::EffectList{namedSlot("Own")};
+    post->mergeChain(*source(), true, 0);
+    EXPECT_EQ(names(post->postFeedback.get()), (std::vector<std::string>{"M1", "M2", "Own", "Post"}));
+    EXPECT_TRUE(post->videoEffects->empty());
+    EXPECT_EQ(post->name.get(), "Chain");
+    testing::waitForRenderWrites();
+    EXPECT_EQ(post->cachedPostFeedback(), post->postFeedback.get());
+    testing::settle();
+}
+
+TEST(ChainTest, AppendingAPresetInsertsAfterTheEffects) {
+    UndoManager undo;
+    auto preset = Chain::createWithEffects({namedSlot("P1"), namedSlot("P2"), namedSlot("P3")});
+    preset->name = std::string("Preset");
+    preset->postFeedback = Chain::EffectList{namedSlot("Post")};
+    preset->macros = Chain::MacroList{ChainMacro::create("Theirs")};
+
+    auto chain = Chain::create();
+    EXPECT_EQ(chain->appendChainPreset(*preset, &undo), 3);
+    EXPECT_EQ(undo.undoActionName(), "Add Effect");
+    EXPECT_EQ(names(chain->postFeedback.get()), (std::vector<std::string>{"Post"}));
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Theirs"}));
+    MainQueue::drain();
+    EXPECT_EQ(names(chain->videoEffects.get()), (std::vector<std::string>{"P1", "P2", "P3"}));
+    EXPECT_EQ(chain->name.get(), "Preset") << "the preset's name outlasts the insertions' own naming";
+
+    auto full = Chain::createWithEffects({namedSlot("A")});
+    full->macros = Chain::MacroList{ChainMacro::create("Mine")};
+    EXPECT_EQ(full->appendChainPreset(*preset, nullptr), 4);
+    MainQueue::drain();
+    EXPECT_EQ(names(full->videoEffects.get()), (std::vector<std::string>{"A", "P1", "P2", "P3"}));
+    EXPECT_EQ(full->name.get(), "A");
+    EXPECT_EQ(macroNames(*full), (std::vector<std::string>{"Mine"}));
+    testing::settle();
+}
+
+// MARK: 3-D objects
+
+std::shared_ptr<OpaqueStoredForm> storedObject(const std::string& name) {
+    return std::make_shared<OpaqueStoredForm>(json{{"id", UUID::random().uuidString()}, {"name", name}});
+}
+
+std::vector<std::string> objectNames(const Chain& chain) {
+    std::vector<std::string> result;
+    for (const auto& object : chain.scene3DObjects.get()) result.push_back(object->json().at("name"));
+    return result;
+}
+
+TEST(ChainTest, MovingA3DObjectClampsTheTargetAndUndoes) {
+    struct Case {
+        int64_t target;
+        std::vector<std::string> moved;
+    };
+    for (const Case& c : {Case{-3, {"B", "A", "C"}}, Case{99, {"A", "C", "B"}}, Case{2, {"A", "C", "B"}}}) {
+        UndoManager undo;
+        undo.setGroupsByEvent(false);
+        auto chain = Chain::create();
+        chain->scene3DObjects = Chain::ObjectList{storedObject("A"), storedObject("B"), storedObject("C")};
+        UUID b = *chain->scene3DObjects.get()[1]->identifier();
+        EXPECT_TRUE(chain->moveScene3DObject(b, c.target, &undo));
+        EXPECT_EQ(objectNames(*chain), c.moved) << c.target;
+        EXPECT_EQ(undo.undoActionName(), "Move B");
+        undo.undo();
+        EXPECT_EQ(objectNames(*chain), (std::vector<std::string>{"A", "B", "C"}));
+        undo.redo();
+        EXPECT_EQ(objectNames(*chain), c.moved);
+        testing::waitForRenderWrites();
+        EXPECT_EQ(chain->cachedScene3DObjects(), chain->scene3DObjects.get());
+    }
+    UndoManager untouched;
+    untouched.setGroupsByEvent(false);
+    auto chain = Chain::create();
+    chain->scene3DObjects = Chain::ObjectList{storedObject("A"), storedObject("B")};
+    EXPECT_TRUE(chain->moveScene3DObject(*chain->scene3DObjects.get()[1]->identifier(), 1, &untouched));
+    EXPECT_FALSE(chain->moveScene3DObject(UUID::random(), 0, &untouched));
+    EXPECT_FALSE(untouched.canUndo());
+    EXPECT_EQ(objectNames(*chain), (std::vector<std::string>{"A", "B"}));
     testing::settle();
 }
 

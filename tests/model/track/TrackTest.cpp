@@ -641,6 +641,7 @@ TEST(TrackTest, LegacyModMappingsBecomeChainMacros) {
         {testing::slotWith(ISFRenderWrapper::Kind::isf, "Blur", {colour, gain}),
          testing::slotWith(ISFRenderWrapper::Kind::isf, "Glow", {level})});
     chain->ensureMacroCount(1);
+    MainQueue::drain();  // macros are added on the main queue
     auto track = Track::createWithType(TrackType::layer, std::vector{chain}, false);
     track->migrateLegacyMacroMappings();
 
@@ -683,6 +684,7 @@ TEST(TrackTest, TrackSlotMappingsBecomeTrackMacros) {
 TEST(TrackTest, LegacyModValuesFillTheFirstThreeChainMacros) {
     auto chain = Chain::create();
     chain->ensureMacroCount(3);
+    MainQueue::drain();  // macros are added on the main queue
     chain->enabledMacroCount = 3;
     for (const auto& macro : chain->macros.get()) macro->value.get()->setDefaultValue(0.1f);
     auto track = Track::createWithType(TrackType::layer, std::vector{chain}, false);
