@@ -5,6 +5,7 @@
 #include "model/parameters/ChainIndexEntries.h"
 #include "model/parameters/IndexRows.h"
 #include "model/parameters/VideoEffectIndexEntries.h"
+#include "model/track/ISFFeedback.h"
 #include "model/track/Track.h"
 #include "model/track/VideoEffect.h"
 
@@ -63,10 +64,25 @@ TrackIndexEntries::Fields TrackIndexEntries::fieldsOf(const Track& track) {
     Fields fields;
     fields.name = track.name.get();
     fields.fader = track.fader();
+    fields.crossfadeEnabled = track.crossfadeEnabled();
+    fields.isPreFXEnabled = track.isPreFXEnabled();
+    fields.isPostFXEnabled = track.isPostFXEnabled();
+    fields.nextTrigger = track.nextTrigger();
+    fields.prevTrigger = track.prevTrigger();
+    fields.randomTrigger = track.randomTrigger();
+    fields.ejectTrigger = track.ejectTrigger();
+    fields.isMuted = track.isMuted();
+    fields.isSoloed = track.isSoloed();
+    fields.cueTrigger = track.cueTrigger();
+    fields.chainSelect = track.chainSelect();
+    fields.crossfadeDurationInput = track.crossfadeDurationInput();
+    if (const auto& feedback = track.feedback()) fields.feedbackDryWet = feedback->dryWet();
     fields.macros.reserve(track.macros().size());
     for (const auto& macro : track.macros())
         if (macro) fields.macros.push_back(Macro{macro->name.get(), macro->value()});
     fields.modules = track.modules();
+    fields.lockedEffects = track.lockedEffects();
+    fields.lockedPreEffects = track.lockedPreEffects();
     return fields;
 }
 

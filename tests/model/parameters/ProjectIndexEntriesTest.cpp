@@ -10,6 +10,7 @@
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterIndexable.h"
 #include "model/project/Project.h"
+#include "model/track/ISFFeedback.h"
 #include "model/track/Track.h"
 #include "model/values/BoolValue.h"
 #include "model/values/ChainMacro.h"
@@ -49,14 +50,21 @@ TEST(ProjectIndexEntriesTest, TheWalkKeepsItsFixedOrder) {
     fields.masterTrack = Track::create();
     fields.masterTrack->name = std::string("Master");
     auto paths = pathsOf(ProjectIndexEntries::entries(fields));
-    std::vector<std::string> head(paths.begin(), paths.begin() + 19);
-    EXPECT_EQ(head, (std::vector<std::string>{
-                        join({"Lights", "Fader"}), join({"Lights", "Fader"}), join({"Master", "Fader"}),
-                        "Master Output", "Global Time (BPM)", "Global Mod 1 MIDI", "Global Mod 2 MIDI", "Snapshot 1",
-                        "Snapshot 3", "Scene Next", "Scene Prev", "Scene Random", "Scene Select", "Eject All",
-                        "Timeline Play", "Timeline Stop", "Timeline Record", "Scene 1 (Intro)", "Scene 2 (Drop)"}));
-    EXPECT_EQ(paths[19], join({"Synth", "OSC A", "Enabled"}));
-    EXPECT_EQ(paths.size(), 19u + 52 + 2);
+    // Each track, then the master track, gives its fourteen head entries.
+    ASSERT_GT(paths.size(), 3u * 14);
+    EXPECT_EQ(paths[0], join({"Lights", "Fader"}));
+    EXPECT_EQ(paths[13], join({"Lights", "Feedback"}));
+    EXPECT_EQ(paths[14], join({"Lights", "Fader"}));
+    EXPECT_EQ(paths[28], join({"Master", "Fader"}));
+    EXPECT_EQ(paths[41], join({"Master", "Feedback"}));
+    std::vector<std::string> head(paths.begin() + 42, paths.begin() + 58);
+    EXPECT_EQ(head, (std::vector<std::string>{"Master Output", "Global Time (BPM)", "Global Mod 1 MIDI",
+                                              "Global Mod 2 MIDI", "Snapshot 1", "Snapshot 3", "Scene Next",
+                                              "Scene Prev", "Scene Random", "Scene Select", "Eject All",
+                                              "Timeline Play", "Timeline Stop", "Timeline Record", "Scene 1 (Intro)",
+                                              "Scene 2 (Drop)"}));
+    EXPECT_EQ(paths[58], join({"Synth", "OSC A", "Enabled"}));
+    EXPECT_EQ(paths.size(), 58u + 52 + 2);
     EXPECT_EQ(paths[paths.size() - 2], join({"Sound", "Level"}));
     EXPECT_EQ(paths.back(), join({"World", "Level"}));
     testing::settle();
@@ -75,10 +83,10 @@ TEST(ProjectIndexEntriesTest, AProjectListsItsTracksThenItsGlobalMacros) {
     project->tracks = std::vector<std::shared_ptr<Track>>{track};
     std::vector<ParameterIndexEntry> entries = ProjectIndexEntries::entries(*project);
     ASSERT_FALSE(globals.empty());
-    ASSERT_EQ(entries.size(), 1 + globals.size());
+    ASSERT_EQ(entries.size(), 14 + globals.size());
     EXPECT_EQ(entries.front().path, join({"A", "Fader"}));
-    EXPECT_EQ(entries[1].path, "Global Mod 1 MIDI");
-    EXPECT_EQ(entries[1].id, globals.front()->midiValue()->id());
+    EXPECT_EQ(entries[14].path, "Global Mod 1 MIDI");
+    EXPECT_EQ(entries[14].id, globals.front()->midiValue()->id());
     testing::settle();
 }
 
@@ -105,6 +113,8 @@ TEST(ProjectIndexEntriesTest, PathsLeadToTheirParametersAndBack) {
     track->setModules({Chain::create(), chain});
     track->setEnabledMacroCount(1);
     track->macros()[0]->name = std::string("Drive");
+    auto lift = testing::floatNamed("lift");
+    track->setLockedPreEffects({testing::slotWith(ISFRenderWrapper::Kind::isf, "Key", {lift})});
     auto project = Project::create();
     project->tracks = std::vector<std::shared_ptr<Track>>{track};
     testing::settle();
@@ -116,7 +126,10 @@ TEST(ProjectIndexEntriesTest, PathsLeadToTheirParametersAndBack) {
     };
     const Row rows[] = {
         {join({"Lights", "Fader"}), track->fader()->id()},
+        {join({"Lights", "Mute"}), track->isMuted()->id()},
+        {join({"Lights", "Feedback"}), track->feedback()->dryWet()->id()},
         {join({"Lights", "Drive"}), track->macros()[0]->value()->id()},
+        {join({"Lights", "Master Pre-FX", "Key", "lift"}), lift->value.get<FloatValue>()->id()},
         {join({"Lights", "Chain 2", "Trigger"}), chain->trigger->id()},
         {join({"Lights", "Chain 2", "Size"}), macro->value.get()->id()},
         {join({"Lights", "Chain 2", "Grade", "gain"}), gain->value.get<FloatValue>()->id()},

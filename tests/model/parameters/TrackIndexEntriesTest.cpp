@@ -4,7 +4,10 @@
 
 #include "model/chain/Chain.h"
 #include "model/modulation/TrackMacro.h"
+#include "model/track/ISFFeedback.h"
 #include "model/track/Track.h"
+#include "model/values/BoolValue.h"
+#include "model/values/FloatValue.h"
 #include "tests/model/parameters/FakeIndexedRenderer.h"
 #include "tests/model/parameters/IndexFieldFill.h"
 #include "tests/model/support/RenderFrameDriver.h"
@@ -43,20 +46,73 @@ TEST(TrackIndexEntriesTest, HeadMacrosChainsThenTrackLevelSlots) {
     testing::settle();
 }
 
-TEST(TrackIndexEntriesTest, ARealTrackListsWhatItHolds) {
+// A real track as the walk reads it: every head entry names the track's own value object, in
+// the fixed order, and the owned lists follow (chains, then post slots, then pre slots).
+TEST(TrackIndexEntriesTest, ARealTrackListsItsOwnValuesInOrder) {
+    auto gain = testing::floatNamed("gain");
+    auto level = testing::floatNamed("level");
     auto track = Track::create();
     track->name = std::string("Lights");
-    track->setModules({Chain::create()});
+    track->setModules({Chain::create(), Chain::create()});
     track->setEnabledMacroCount(2);
-    track->macros()[1]->name = std::string("Drive");
+    track->macros()[1]->name = std::string("Fader");
+    track->setLockedPreEffects({testing::slotWith(ISFRenderWrapper::Kind::isf, "Key", {level})});
+    track->setLockedEffects({testing::slotWith(ISFRenderWrapper::Kind::isf, "Grade", {gain})});
+
+    struct Row {
+        std::string label;
+        UUID id;
+        bool isFloat;
+    };
+    const Row head[] = {
+        {"Fader", track->fader()->id(), true},
+        {"Crossfade", track->crossfadeEnabled()->id(), false},
+        {"Pre-FX", track->isPreFXEnabled()->id(), false},
+        {"Post-FX", track->isPostFXEnabled()->id(), false},
+        {"Next", track->nextTrigger()->id(), false},
+        {"Prev", track->prevTrigger()->id(), false},
+        {"Random", track->randomTrigger()->id(), false},
+        {"Eject", track->ejectTrigger()->id(), false},
+        {"Mute", track->isMuted()->id(), false},
+        {"Solo", track->isSoloed()->id(), false},
+        {"Cue", track->cueTrigger()->id(), false},
+        {"Chain Select", track->chainSelect()->id(), true},
+        {"Fade Time", track->crossfadeDurationInput()->id(), true},
+        {"Feedback", track->feedback()->dryWet()->id(), true},
+        {"Track Macro 1", track->macros()[0]->value()->id(), true},
+        {"Fader", track->macros()[1]->value()->id(), true},
+    };
     auto entries = TrackIndexEntries::entries(*track, "");
-    auto paths = pathsOf(entries);
-    ASSERT_GE(paths.size(), 4u);
-    EXPECT_EQ(paths[0], join({"Lights", "Fader"}));
-    EXPECT_EQ(paths[1], join({"Lights", "Track Macro 1"}));
-    EXPECT_EQ(paths[2], join({"Lights", "Drive"}));
-    EXPECT_EQ(entries[2].id, track->macros()[1]->value()->id());
-    EXPECT_EQ(paths[3], join({"Lights", "Chain 1", "Trigger"}));
+    ASSERT_GT(entries.size(), std::size(head) + 2);
+    for (size_t i = 0; i < std::size(head); ++i) {
+        EXPECT_EQ(entries[i].path, join({"Lights", head[i].label})) << i;
+        EXPECT_EQ(entries[i].id, head[i].id) << entries[i].path;
+        EXPECT_EQ(entries[i].floatValue != nullptr, head[i].isFloat) << entries[i].path;
+    }
+    EXPECT_NE(entries[15].id, entries[0].id);
+
+    // Chain 1's entries, then chain 2's, fill the span up to the two track-level slots.
+    const size_t slots = entries.size() - 2;
+    size_t i = std::size(head);
+    const std::string chain1 = join({"Lights", "Chain 1"});
+    const std::string chain2 = join({"Lights", "Chain 2"});
+    ASSERT_EQ(entries[i].path.rfind(chain1, 0), 0u) << entries[i].path;
+    while (i < slots && entries[i].path.rfind(chain1, 0) == 0) ++i;
+    ASSERT_LT(i, slots);
+    while (i < slots && entries[i].path.rfind(chain2, 0) == 0) ++i;
+    EXPECT_EQ(i, slots) << entries[i].path;
+    EXPECT_EQ(entries[slots].path, join({"Lights", "Master FX", "Grade", "gain"}));
+    EXPECT_EQ(entries[slots].id, gain->value.get<FloatValue>()->id());
+    EXPECT_EQ(entries.back().path, join({"Lights", "Master Pre-FX", "Key", "level"}));
+    EXPECT_EQ(entries.back().id, level->value.get<FloatValue>()->id());
+
+    // A rename shows at the next walk under the same identifiers; a prefix goes before the name.
+    track->name = std::string("Beams");
+    auto renamed = TrackIndexEntries::entries(*track, "P");
+    ASSERT_EQ(renamed.size(), entries.size());
+    EXPECT_EQ(renamed.front().path, join({"P", "Beams", "Fader"}));
+    EXPECT_EQ(renamed[13].path, join({"P", "Beams", "Feedback"}));
+    for (size_t k = 0; k < entries.size(); ++k) EXPECT_EQ(renamed[k].id, entries[k].id) << renamed[k].path;
     testing::settle();
 }
 
