@@ -25,6 +25,7 @@
 #include "model/sources/TimelineAutomation.h"
 #include "model/sources/VisionValueTable.h"
 #include "model/sources/ZIDValueTable.h"
+#include "model/track/ISFFeedback.h"
 #include "model/track/Track.h"
 #include "model/values/ChainMacro.h"
 #include "model/values/FloatValue.h"
@@ -207,8 +208,12 @@ float ParameterSourceData::resolveFloatValue(Track* track, Project* project, Cha
             const std::shared_ptr<FloatValue>& macro = macros[static_cast<size_t>(channel)]->value();
             return macro ? renderedMacro(*macro, track, project, fallback) : fallback;
         }
-        // The track model has no feedback stage yet: the kind reads as without a track.
-        case ParameterSource::feedback: return fallback;
+        case ParameterSource::feedback: {
+            if (!track) return fallback;
+            const std::shared_ptr<ISFFeedback>& stage = track->cachedFeedback();
+            if (!stage || !stage->dryWet()) return fallback;
+            return stage->dryWet()->renderedValue();
+        }
 
         case ParameterSource::audioLow:
         case ParameterSource::audioHigh:

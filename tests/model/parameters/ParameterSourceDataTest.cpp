@@ -34,6 +34,8 @@
 #include "model/sources/TimelineAutomation.h"
 #include "model/sources/VisionValueTable.h"
 #include "model/sources/ZIDValueTable.h"
+#include "model/track/ISFFeedback.h"
+#include "model/track/OpaqueStoredForm.h"
 #include "model/track/Track.h"
 #include "platform/coding/JSONCoding.h"
 
@@ -438,6 +440,20 @@ TEST(ParameterSourceDataTest, TrackMacrosAreUpdatedForTheFrameThenRead) {
     EXPECT_FLOAT_EQ(resolve(-1, track.get(), project.get()), 0.9f);
     EXPECT_FLOAT_EQ(resolve(1, nullptr, project.get()), 0.9f);
     EXPECT_FLOAT_EQ(resolve(1, track.get(), nullptr), 0.9f);
+}
+
+TEST(ParameterSourceDataTest, FeedbackReadsTheTracksFeedbackMix) {
+    NoModulators readers;
+    auto track = Track::create();
+    track->setFeedback(std::make_shared<ISFFeedback>(OpaqueStoredForm(), FloatValue::create(0.4f)));
+    testing::waitForRenderWrites();
+    auto resolve = [&](Track* onTrack) {
+        return ParameterSourceData(ParameterSource::feedback, 0)
+            .resolveFloatValue(onTrack, nullptr, nullptr, UUID(), 0, 0.9f, readers);
+    };
+    EXPECT_FLOAT_EQ(resolve(track.get()), 0.4f);
+    EXPECT_FLOAT_EQ(resolve(nullptr), 0.9f);
+    testing::settle();
 }
 
 // A damaged file can map macros onto each other in a ring: the frame still ends.
