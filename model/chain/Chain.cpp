@@ -12,6 +12,7 @@
 #include "model/chain/ChainSnapshotSources.h"
 #include "model/chain/ChainStateSnapshot.h"
 #include "model/chain/SlotSwitchEvaluator.h"
+#include "model/chain/VisitedChains.h"
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/LegacyWorldSeed.h"
@@ -210,8 +211,26 @@ void Chain::performRenderSafeMutation(EffectList value, RenderList target) {
     });
 }
 
-void Chain::updateParameters(Project* project) {
+void Chain::updateParameters(Track* track, Project* project) {
+    updateParameters(track, project, VisitedChains());
+}
+
+void Chain::updateParameters(Track* track, Project* project, const VisitedChains& visited) {
+    if (visited.contains(id)) return;
+    const VisitedChains path(visited, id);
     scanMacroAssignments();
+    for (const auto& macro : cachedMacros_)
+        if (macro && macro->renderValue()) macro->renderValue()->updateForFrame(track, project, nullptr);
+    for (const auto& slot : cachedVideoEffects_)
+        if (slot) slot->updateRenderValues(track, project, this, path);
+    // A chain that is not a feedback chain leaves its feedback lists' values as they are.
+    if (cachedIsFeedback_) {
+        for (const auto& slot : cachedPreFeedback_)
+            if (slot) slot->updateRenderValues(track, project, this, path);
+        for (const auto& slot : cachedPostFeedback_)
+            if (slot) slot->updateRenderValues(track, project, this, path);
+    }
+
     auto manager = renderStateSnapshotManager();
     if (!manager) return;
     manager->autoPlayChain.store(weak_from_this());

@@ -38,6 +38,7 @@ class LegacyWorldSeed;
 class Project;
 class UndoManager;
 class VideoEffect;
+class VisitedChains;
 struct ChainFrozenState;
 
 // One ordered stack of effect slots that a track renders: the main list, a pre-feedback and a
@@ -138,11 +139,17 @@ public:
     // frame, under the render mutex elsewhere. The replaced list is released on the main queue.
     void performRenderSafeMutation(EffectList value, RenderList target);
 
-    // Render thread, once per frame: after a change of the main list or the macros, has the
-    // macros its parameters are mapped to enabled and named (on the main queue); takes the
-    // chain's snapshot manager for the frame, fires the snapshot and bank triggers, steps its
-    // auto-player and advances a snapshot fade.
-    void updateParameters(Project* project);
+    // Render thread, once per frame, before the chain renders: after a change of the main list
+    // or the macros, has the macros its parameters are mapped to enabled and named (on the main
+    // queue); updates the macros, then every slot of the main list and, for a feedback chain,
+    // of the pre- and post-feedback lists (embedded chains through their slot, once per path);
+    // then fires the snapshot and bank triggers, steps the auto-player and advances a snapshot
+    // fade. A chain already on the visited path does nothing.
+    void updateParameters(Track* track, Project* project, const VisitedChains& visited);
+    // The same with nothing visited yet: for the chains a track shows, and (without a track)
+    // for a chain rendered outside one.
+    void updateParameters(Track* track, Project* project);
+    void updateParameters(Project* project) { updateParameters(nullptr, project); }
 
     // What snapshots read and write of the chain beyond its effect slots (main thread).
     std::vector<ParameterIndexEntry> snapshotIndexEntries() const;

@@ -10,7 +10,10 @@
 
 namespace quillora {
 
+class Chain;
 class MappableParameter;
+class Project;
+class Track;
 
 // The object an effect slot's renderer holds for every kind but a nested slot, a nested chain
 // and `empty`: a GIF, video, shader, camera or other renderer. Engines implement it and
@@ -40,6 +43,13 @@ public:
     virtual void regenerateIDs() {}
     // The mappable values of the payload, in parameter order.
     virtual std::vector<std::shared_ptr<MappableParameter>> mappableParameters() const { return {}; }
+
+    // Render thread, inside the frame, before the slot renders: brings the payload's per-frame
+    // values up to date (a media selection and then its crossfader, shader parameters, GPU
+    // effect values; a capturer's triggers only when a track is given). The slot calls it for
+    // the kinds gif, externalVideo, image, text, isf, gpuEffect and capturer; track and chain
+    // may be null. Reads only render-side copies and must not allocate per frame.
+    virtual void updateRenderValues(Track* /*track*/, Project* /*project*/, Chain* /*chain*/) {}
 };
 
 }  // namespace quillora

@@ -1,15 +1,17 @@
 #include "model/track/VideoEffect.h"
 
-#include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "model/chain/Chain.h"
+#include "model/chain/VisitedChains.h"
 #include "model/global/RenderMutex.h"
 #include "model/parameters/ParameterIndexEntry.h"
 #include "model/parameters/VideoEffectIndexEntries.h"
+#include "model/track/ISFMixer.h"
 #include "model/track/RendererPayload.h"
 #include "model/values/BoolValue.h"
+#include "model/values/FloatValue.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
@@ -29,7 +31,10 @@ std::shared_ptr<VideoEffect> VideoEffect::createEffect(ISFRenderWrapper renderer
 }
 
 VideoEffect::VideoEffect(Token, ISFRenderWrapper initialRenderer, EffectType type)
-    : renderer(initialRenderer, this), renderType(type), cachedRenderer_(std::move(initialRenderer)) {
+    : renderer(initialRenderer, this),
+      renderType(type),
+      cachedRenderer_(std::move(initialRenderer)),
+      mixer_(ISFMixer::create(type == EffectType::layer ? ISFMixer::BlendMode::max : ISFMixer::BlendMode::mix, true)) {
     installRenderCopies();
 }
 
@@ -64,6 +69,32 @@ void VideoEffect::installRenderCopies() {
     renderCopySubscriptions_.push_back(isEnabled.sink([this](bool value) {
         writeRenderSide([value](VideoEffect& self) { self._renderIsEnabled.store(value, std::memory_order_relaxed); });
     }));
+}
+
+void VideoEffect::updateRenderValues(Track* track, Project* project, Chain* chain, const VisitedChains& visited) {
+    mixer_->dryWet()->updateForFrame(track, project, chain);
+    using Kind = ISFRenderWrapper::Kind;
+    switch (cachedRenderer_.kind()) {
+        case Kind::gif:
+        case Kind::externalVideo:
+        case Kind::image:
+        case Kind::text:
+        case Kind::isf:
+        case Kind::gpuEffect:
+        case Kind::capturer:
+            if (const auto payload = cachedRenderer_.payloadObject()) payload->updateRenderValues(track, project, chain);
+            break;
+        case Kind::chain:
+            // The embedded chain adds its own id to the path.
+            if (const auto embedded = cachedRenderer_.nestedChain(); embedded && !visited.contains(embedded->id))
+                embedded->updateParameters(track, project, visited);
+            break;
+        default: break;
+    }
+}
+
+void VideoEffect::updateRenderValues(Track* track, Project* project, Chain* chain) {
+    updateRenderValues(track, project, chain, VisitedChains());
 }
 
 std::string VideoEffect::name() const {
@@ -133,10 +164,9 @@ void VideoEffect::releaseShaderScenes() {
 
 void VideoEffect::regenerateIDs() {
     id = UUID::random();
-    if (mixer_) {
-        std::map<UUID, UUID> replacements;
-        mixer_->refreshIdentifiers(replacements);
-    }
+    mixer_->dryWet()->replaceId(UUID::random());
+    mixer_->blackOut()->replaceId(UUID::random());
+    mixer_->useSourceAlpha()->replaceId(UUID::random());
     renderer.get().regenerateIDs();
     for (const ParameterIndexEntry& entry : VideoEffectIndexEntries::entries(*this, ""))
         if (entry.reassignId) entry.reassignId();
@@ -201,7 +231,8 @@ std::shared_ptr<VideoEffect> VideoEffect::decode(const Decoder& decoder) {
         }
     }
 
-    std::optional<OpaqueStoredForm> mixer = readObject(container, "mixer");
+    std::shared_ptr<ISFMixer> mixer;
+    if (container.contains("mixer")) mixer = readIfPossible<std::shared_ptr<ISFMixer>>(container, "mixer").value_or(nullptr);
     std::optional<TimeSource> timeSource = readIfPossible<TimeSource>(container, "time_source");
     std::optional<TimeMultiplier> timeMultiplier = readIfPossible<TimeMultiplier>(container, "time_multiplier");
     std::optional<UUID> id = readIfPossible<UUID>(container, "id");
@@ -223,7 +254,8 @@ std::shared_ptr<VideoEffect> VideoEffect::decode(const Decoder& decoder) {
     slot->renderCopySubscriptions_.clear();
     slot->isEnabled = enabled;
     slot->_renderIsEnabled.store(enabled, std::memory_order_relaxed);
-    slot->mixer_ = std::move(mixer);
+    // Whatever the render type, a slot without a readable mixer blends with max.
+    slot->mixer_ = mixer ? std::move(mixer) : ISFMixer::create(ISFMixer::BlendMode::max, true);
     if (timeSource) {
         slot->timeSource = *timeSource;
         slot->cachedTimeSource_.store(*timeSource, std::memory_order_relaxed);
@@ -247,7 +279,7 @@ void VideoEffect::encode(Encoder& encoder) const {
     container.encode("render_type", renderType);
     container.encode("is_enabled", isEnabled.get());
     container.encode("renderer", renderer.get());
-    if (mixer_) container.encode("mixer", *mixer_);
+    container.encode("mixer", *mixer_);
     container.encode("time_source", timeSource.get());
     container.encode("time_multiplier", timeMultiplier.get());
     container.encode("is_folded", isFolded.get());

@@ -21,7 +21,12 @@
 
 namespace quillora {
 
+class Chain;
+class ISFMixer;
 class MappableParameter;
+class Project;
+class Track;
+class VisitedChains;
 
 // One effect slot of a chain: its renderer, its time source and multiplier for shader time,
 // an on/off switch and the fold state of its card. Identity is the id alone.
@@ -30,8 +35,8 @@ class MappableParameter;
 // source, time multiplier and switch reaches its render-side copy through the render-side
 // write rule, and the render thread reads only the copies.
 //
-// The blend stage, the texture input and the frozen metadata are kept as their stored forms
-// until their models are loaded here; a slot without a stored blend stage uses the default.
+// The slot's blend stage is its mixer, made with the slot and kept for its life. The texture
+// input and the frozen metadata are kept as their stored forms until their models are loaded here.
 class VideoEffect : public ObservableObject, public std::enable_shared_from_this<VideoEffect> {
     struct Token {};
 
@@ -56,7 +61,8 @@ public:
     Published<bool> isEnabled{true, this};
 
     const EffectType renderType;
-    const std::optional<OpaqueStoredForm>& mixer() const { return mixer_; }
+    // New slots blend with max (layer) or mix (effect), black-out on, dry/wet unmapped.
+    const std::shared_ptr<ISFMixer>& mixer() const { return mixer_; }
     const std::optional<OpaqueStoredForm>& inputSource() const { return inputSource_; }
     const std::optional<OpaqueStoredForm>& frozenMetadata() const { return frozenMetadata_; }
 
@@ -65,6 +71,13 @@ public:
     TimeSource cachedTimeSource() const { return cachedTimeSource_.load(std::memory_order_relaxed); }
     TimeMultiplier cachedTimeMultiplier() const { return cachedTimeMultiplier_.load(std::memory_order_relaxed); }
     bool renderIsEnabled() const { return _renderIsEnabled.load(std::memory_order_relaxed); }
+
+    // Render thread, inside the frame, before the slot renders: the mixer's dry/wet, then the
+    // renderer's per-frame values by kind (its payload's, or an embedded chain's parameters
+    // when that chain is not on the visited path yet). Track and chain may be null.
+    void updateRenderValues(Track* track, Project* project, Chain* chain, const VisitedChains& visited);
+    // The same with nothing visited yet, for a slot outside a chain.
+    void updateRenderValues(Track* track, Project* project, Chain* chain);
 
     // The override when present and not empty, else the renderer's name.
     std::string name() const;
@@ -99,7 +112,7 @@ private:
     std::atomic<TimeSource> cachedTimeSource_{TimeSource::time};
     std::atomic<TimeMultiplier> cachedTimeMultiplier_{TimeMultiplier::x4};
     std::atomic<bool> _renderIsEnabled{true};
-    std::optional<OpaqueStoredForm> mixer_;
+    std::shared_ptr<ISFMixer> mixer_;
     std::optional<OpaqueStoredForm> inputSource_;
     std::optional<OpaqueStoredForm> frozenMetadata_;
     std::vector<Subscription> renderCopySubscriptions_;

@@ -15,6 +15,7 @@
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/LegacyWorldSeed.h"
+#include "model/chain/VisitedChains.h"
 #include "model/global/AnalyticsClient.h"
 #include "model/global/AnalyticsManager.h"
 #include "model/parameters/ChainIndexEntries.h"
@@ -22,9 +23,12 @@
 #include "model/parameters/ParameterSourceData.h"
 #include "model/project/Project.h"
 #include "model/track/OpaqueStoredForm.h"
+#include "model/track/ISFMixer.h"
 #include "model/track/RendererPayloadRegistry.h"
 #include "model/track/Track.h"
 #include "model/modulation/GlobalTime.h"
+#include "model/modulation/ManualModSources.h"
+#include "model/modulation/ModMacro.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
 #include "model/values/ChainMacro.h"
@@ -456,12 +460,23 @@ TEST(ChainTest, FullFixtureKeepsEveryStoredPart) {
     EXPECT_EQ(chain->cachedScene3DObjects().size(), 1u);
 
     json written = encodeToJSON(*chain);
+    // The fixture's slots have no mixer: each is written with the default one.
+    auto withoutMixers = [](json value) {
+        if (value.is_object() && value.contains("renderer")) {
+            EXPECT_TRUE(value.contains("mixer"));
+            value.erase("mixer");
+        }
+        if (value.is_array())
+            for (json& slot : value) slot.erase("mixer");
+        return value;
+    };
     // Everything but the parts that fill in their own defaults is written back as read.
-    for (const char* key : {"is_feedback", "pre_feedback", "post_feedback", "name", "id", "macros", "enabled_macro_count",
-                            "source_preset_id", "laser_oscillator", "geometry_generator", "world_binding",
-                            "point_fields", "pending_point_operators", "scene3_d_objects"})
+    for (const char* key : {"is_feedback", "name", "id", "macros", "enabled_macro_count", "source_preset_id",
+                            "laser_oscillator", "geometry_generator", "world_binding", "point_fields",
+                            "pending_point_operators", "scene3_d_objects"})
         EXPECT_EQ(written[key], stored[key]) << key;
-    EXPECT_EQ(written["video_effects"][0], stored["video_effects"][0]);
+    for (const char* key : {"pre_feedback", "post_feedback"}) EXPECT_EQ(withoutMixers(written[key]), stored[key]) << key;
+    EXPECT_EQ(withoutMixers(written["video_effects"][0]), stored["video_effects"][0]);
     EXPECT_EQ(written["state_snapshot_manager"]["slots"][0], stored["state_snapshot_manager"]["slots"][0]);
     EXPECT_EQ(written["state_snapshot_manager"]["autoPlayer"], stored["state_snapshot_manager"]["autoPlayer"]);
     EXPECT_EQ(encodeToJSON(*decodeFromJSON<std::shared_ptr<Chain>>(written)), written);
@@ -746,6 +761,154 @@ TEST(ChainTest, UpdateParametersStepsTheSnapshotAutoPlayer) {
     testing::runFrame([&] { chain->updateParameters(project.get()); });
     EXPECT_EQ(manager->autoPlayer()->currentStep(), 3);
     EXPECT_EQ(manager->autoPlayChain.load().lock(), chain);
+    testing::settle();
+}
+
+// A payload that records its per-frame updates.
+class FrameCountingPayload : public FakeRendererPayload {
+public:
+    using FakeRendererPayload::FakeRendererPayload;
+    void updateRenderValues(Track* track, Project*, Chain* chain) override {
+        ++updates;
+        lastTrack = track;
+        lastChain = chain;
+    }
+    int updates = 0;
+    Track* lastTrack = nullptr;
+    Chain* lastChain = nullptr;
+};
+
+struct CountedSlot {
+    std::shared_ptr<FrameCountingPayload> payload = std::make_shared<FrameCountingPayload>();
+    std::shared_ptr<VideoEffect> slot = testing::slotWith(Kind::isf, payload);
+};
+
+std::shared_ptr<VideoEffect> embedding(const std::shared_ptr<Chain>& chain) {
+    return VideoEffect::createEffect(ISFRenderWrapper::chain(chain));
+}
+
+// A project whose global macros 1 and 2 hold 0.25 and 0.75.
+std::shared_ptr<Project> projectWithGlobals() {
+    auto project = Project::create();
+    project->modSources().cachedGlobals[1]->setRenderedValue(0.25f);
+    project->modSources().cachedGlobals[2]->setRenderedValue(0.75f);
+    return project;
+}
+
+const std::shared_ptr<FloatValue>& dryWetOf(const std::shared_ptr<VideoEffect>& slot) { return slot->mixer()->dryWet(); }
+
+void mapToGlobal(const std::shared_ptr<FloatValue>& value, int64_t channel) {
+    value->setMap(ParameterSourceData(ParameterSource::global, channel));
+}
+
+TEST(ChainTest, OneUpdateBringsMacrosSlotsAndEmbeddedChainsUpToDate) {
+    auto project = projectWithGlobals();
+    CountedSlot main, inner, pre, post;
+    auto embedded = Chain::createWithEffects({inner.slot});
+    auto chain = Chain::createWithEffects({main.slot, embedding(embedded)});
+    chain->preFeedback = Chain::EffectList{pre.slot};
+    chain->postFeedback = Chain::EffectList{post.slot};
+    auto macro = ChainMacro::create("Size");
+    mapToGlobal(macro->value.get(), 1);
+    chain->macros = Chain::MacroList{macro};
+    for (const auto& slot : {main.slot, inner.slot, pre.slot, post.slot}) mapToGlobal(dryWetOf(slot), 2);
+    auto track = Track::create();
+    testing::settle();
+
+    testing::runFrame([&] { chain->updateParameters(track.get(), project.get()); });
+    EXPECT_FLOAT_EQ(macro->renderValue()->renderedValue(), 0.25f);
+    EXPECT_FLOAT_EQ(dryWetOf(main.slot)->renderedValue(), 0.75f);
+    EXPECT_FLOAT_EQ(dryWetOf(inner.slot)->renderedValue(), 0.75f) << "embedded chains update in the same frame";
+    EXPECT_EQ(main.payload->updates, 1);
+    EXPECT_EQ(main.payload->lastChain, chain.get());
+    EXPECT_EQ(inner.payload->lastChain, embedded.get());
+    EXPECT_EQ(inner.payload->lastTrack, track.get()) << "with the parent's track";
+    // Not a feedback chain: its feedback lists keep last frame's values.
+    EXPECT_FLOAT_EQ(dryWetOf(pre.slot)->renderedValue(), 1.0f);
+    EXPECT_FLOAT_EQ(dryWetOf(post.slot)->renderedValue(), 1.0f);
+    EXPECT_EQ(pre.payload->updates + post.payload->updates, 0);
+
+    chain->isFeedback = true;
+    testing::settle();
+    testing::runFrame([&] { chain->updateParameters(track.get(), project.get()); });
+    EXPECT_FLOAT_EQ(dryWetOf(pre.slot)->renderedValue(), 0.75f);
+    EXPECT_FLOAT_EQ(dryWetOf(post.slot)->renderedValue(), 0.75f);
+    EXPECT_EQ(main.payload->updates, 2);
+    EXPECT_EQ(post.payload->lastChain, chain.get());
+    testing::settle();
+}
+
+TEST(ChainTest, EmbeddedChainsUpdateOncePerPath) {
+    auto project = Project::create();
+    struct Case {
+        const char* shape;
+        int outerUpdates;
+        int innerUpdates;
+    };
+    for (const Case& row : {Case{"embeds itself", 1, 0}, Case{"embeds a chain that embeds it", 1, 1},
+                            Case{"embeds one chain twice", 1, 2}}) {
+        CountedSlot outerSlot, innerSlot;
+        auto outer = Chain::createWithEffects({outerSlot.slot});
+        auto inner = Chain::createWithEffects({innerSlot.slot});
+        std::string shape = row.shape;
+        if (shape == "embeds itself") {
+            outer->videoEffects = Chain::EffectList{outerSlot.slot, embedding(outer)};
+        } else if (shape == "embeds a chain that embeds it") {
+            outer->videoEffects = Chain::EffectList{outerSlot.slot, embedding(inner)};
+            inner->videoEffects = Chain::EffectList{innerSlot.slot, embedding(outer)};
+        } else {
+            outer->videoEffects = Chain::EffectList{outerSlot.slot, embedding(inner), embedding(inner)};
+        }
+        testing::settle();
+        testing::runFrame([&] { outer->updateParameters(project.get()); });
+        EXPECT_EQ(outerSlot.payload->updates, row.outerUpdates) << shape;
+        EXPECT_EQ(innerSlot.payload->updates, row.innerUpdates) << shape;
+        // Chains that hold each other are released by hand.
+        outer->videoEffects = Chain::EffectList{};
+        inner->videoEffects = Chain::EffectList{};
+        testing::settle();
+    }
+}
+
+TEST(ChainTest, AChainAlreadyOnThePathDoesNothing) {
+    CountedSlot slot;
+    auto chain = Chain::createWithEffects({slot.slot});
+    auto project = Project::create();
+    testing::settle();
+    const VisitedChains empty;
+    const VisitedChains path(empty, chain->id);
+    testing::runFrame([&] { chain->updateParameters(nullptr, project.get(), path); });
+    EXPECT_EQ(slot.payload->updates, 0);
+    EXPECT_FALSE(chain->renderStateSnapshotManager()->autoPlayChain.load().lock()) << "not even the snapshot steps";
+    testing::settle();
+}
+
+TEST(ChainTest, ATrackUpdatesItsLiveChainAndTheChainItCrossfadesFrom) {
+    auto project = projectWithGlobals();
+    CountedSlot liveSlot, previousSlot, idleSlot;
+    auto live = Chain::createWithEffects({liveSlot.slot});
+    auto previous = Chain::createWithEffects({previousSlot.slot});
+    auto idle = Chain::createWithEffects({idleSlot.slot});
+    auto track = Track::create();
+    track->setModules({live, previous, idle});
+    track->setActiveChainIndex(0);
+    mapToGlobal(dryWetOf(previousSlot.slot), 2);
+    testing::settle();
+
+    testing::runFrame([&] { track->updateRenderValues(project.get(), 0); });
+    EXPECT_EQ(liveSlot.payload->updates, 1);
+    EXPECT_EQ(liveSlot.payload->lastTrack, track.get());
+    EXPECT_EQ(previousSlot.payload->updates + idleSlot.payload->updates, 0);
+
+    testing::runFrame([&] {
+        track->previousModule = previous;
+        track->transitionState = Track::TransitionState::crossfading;
+        track->updateRenderValues(project.get(), 0);
+    });
+    EXPECT_EQ(previousSlot.payload->updates, 1);
+    EXPECT_FLOAT_EQ(dryWetOf(previousSlot.slot)->renderedValue(), 0.75f) << "a mapped value keeps moving";
+    EXPECT_EQ(idleSlot.payload->updates, 0);
+    testing::runFrame([&] { track->transitionState = Track::TransitionState::idle; });
     testing::settle();
 }
 

@@ -3,11 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "model/chain/Chain.h"
+#include "model/chain/VisitedChains.h"
+#include "model/modulation/ManualModSources.h"
+#include "model/modulation/ModMacro.h"
+#include "model/parameters/ParameterSourceData.h"
+#include "model/project/Project.h"
+#include "model/track/ISFMixer.h"
+#include "model/track/Track.h"
+#include "model/values/BoolValue.h"
+#include "model/values/FloatValue.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/model/support/RenderFrameDriver.h"
@@ -46,7 +56,8 @@ TEST(VideoEffectTest, AMinimalSlotTakesItsDefaults) {
     EXPECT_EQ(slot->timeMultiplier.get(), TimeMultiplier::x4);
     EXPECT_FALSE(slot->isFolded.get());
     EXPECT_TRUE(slot->isEnabled.get());
-    EXPECT_FALSE(slot->mixer());
+    EXPECT_EQ(slot->mixer()->blendMode.get(), ISFMixer::BlendMode::max) << "whatever the render type";
+    EXPECT_TRUE(slot->mixer()->blackOut()->isOn());
     EXPECT_NE(read(R"({"is_enabled":true,"renderer":{"empty":{}}})")->id, slot->id);
 }
 
@@ -60,7 +71,29 @@ TEST(VideoEffectTest, FullFixtureRoundTripsUnchanged) {
     EXPECT_EQ(slot->cachedTimeMultiplier(), TimeMultiplier::x16);
     EXPECT_EQ(slot->name(), "My Tunnel");
     EXPECT_EQ(slot->cachedRenderer(), slot->renderer.get());
-    EXPECT_EQ(encodeToJSON(*slot), json::parse(text));
+    EXPECT_EQ(slot->mixer()->blendMode.get(), ISFMixer::BlendMode::add);
+    // The mixer writes its own complete stored form; the rest comes back as it was.
+    json stored = encodeToJSON(*slot);
+    json expected = json::parse(text);
+    EXPECT_EQ(stored["mixer"]["dry_wet"]["id"], expected["mixer"]["dry_wet"]["id"]);
+    EXPECT_EQ(stored["mixer"]["blend_mode"], "add");
+    stored.erase("mixer");
+    expected.erase("mixer");
+    EXPECT_EQ(stored, expected);
+}
+
+TEST(VideoEffectTest, NewSlotsBlendByRenderTypeWithBlackOutOn) {
+    auto layer = VideoEffect::createLayer(ISFRenderWrapper());
+    auto effect = VideoEffect::createEffect(ISFRenderWrapper());
+    EXPECT_EQ(layer->mixer()->blendMode.get(), ISFMixer::BlendMode::max);
+    EXPECT_EQ(effect->mixer()->blendMode.get(), ISFMixer::BlendMode::mix);
+    for (const auto& slot : {layer, effect}) {
+        EXPECT_TRUE(slot->mixer()->blackOut()->isOn());
+        EXPECT_FALSE(slot->mixer()->dryWet()->map());
+    }
+    auto copy = read(encodeToJSON(*effect).dump());
+    EXPECT_EQ(copy->mixer()->blendMode.get(), ISFMixer::BlendMode::mix);
+    EXPECT_EQ(copy->mixer()->dryWet()->id(), effect->mixer()->dryWet()->id());
 }
 
 TEST(VideoEffectTest, LegacySwitchAndBrokenOptionalKeys) {
@@ -71,7 +104,12 @@ TEST(VideoEffectTest, LegacySwitchAndBrokenOptionalKeys) {
     EXPECT_EQ(legacy->timeMultiplier.get(), TimeMultiplier::x4);
     EXPECT_FALSE(legacy->isFolded.get());
     EXPECT_FALSE(legacy->nameOverride.get());
-    EXPECT_FALSE(legacy->mixer());
+    EXPECT_EQ(legacy->mixer()->blendMode.get(), ISFMixer::BlendMode::max);
+    EXPECT_EQ(read(R"({"is_enabled":true,"render_type":"effect","renderer":{"empty":{}},"mixer":{"blend_mode":"add"}})")
+                  ->mixer()
+                  ->blendMode.get(),
+              ISFMixer::BlendMode::max)
+        << "a mixer without its dry/wet is unreadable";
 }
 
 TEST(VideoEffectTest, BadSlotsFailWithTheSlotError) {
@@ -174,6 +212,60 @@ TEST(VideoEffectTest, DuplicateSharesNoIdentifier) {
     EXPECT_NE(copied["renderer"]["isf"]["_0"]["params"][0]["id"], original["renderer"]["isf"]["_0"]["params"][0]["id"]);
     EXPECT_EQ(copied["renderer"]["isf"]["_0"]["params"][0]["value"], 0.3);
     EXPECT_EQ(copy->name(), "My Tunnel");
+}
+
+// A payload that records its per-frame updates.
+class FrameCountingPayload : public testing::FakeRendererPayload {
+public:
+    void updateRenderValues(Track* track, Project*, Chain* chain) override {
+        ++updates;
+        lastTrack = track;
+        lastChain = chain;
+    }
+    int updates = 0;
+    Track* lastTrack = nullptr;
+    Chain* lastChain = nullptr;
+};
+
+TEST(VideoEffectTest, UpdateRenderValuesReachesThePayloadOfTheKindsThatChangeByFrame) {
+    auto project = Project::create();
+    project->modSources().cachedGlobals[2]->setRenderedValue(0.75f);
+    auto track = Track::create();
+    auto chain = Chain::create();
+    const std::set<Kind> updated = {Kind::gif,  Kind::externalVideo, Kind::image,   Kind::text,
+                                    Kind::isf,  Kind::gpuEffect,     Kind::capturer};
+    for (size_t index = 0; index < ISFRenderWrapper::kindCount; ++index) {
+        auto kind = static_cast<Kind>(index);
+        if (kind == Kind::effect || kind == Kind::chain || kind == Kind::empty) continue;
+        auto payload = std::make_shared<FrameCountingPayload>();
+        auto slot = testing::slotWith(kind, payload);
+        slot->mixer()->dryWet()->setMap(ParameterSourceData(ParameterSource::global, 2));
+        testing::settle();
+        testing::runFrame([&] { slot->updateRenderValues(track.get(), project.get(), chain.get()); });
+        const auto name = ISFRenderWrapper::kindName(kind);
+        EXPECT_FLOAT_EQ(slot->mixer()->dryWet()->renderedValue(), 0.75f) << name;
+        EXPECT_EQ(payload->updates, updated.contains(kind) ? 1 : 0) << name;
+        if (!payload->updates) continue;
+        EXPECT_EQ(payload->lastTrack, track.get()) << name;
+        EXPECT_EQ(payload->lastChain, chain.get()) << name;
+    }
+}
+
+TEST(VideoEffectTest, AnEmbeddedChainUpdatesUnlessItIsOnThePath) {
+    auto payload = std::make_shared<FrameCountingPayload>();
+    auto embedded = Chain::createWithEffects({testing::slotWith(Kind::isf, payload)});
+    auto slot = VideoEffect::createEffect(ISFRenderWrapper::chain(embedded));
+    auto project = Project::create();
+    testing::settle();
+    testing::runFrame([&] { slot->updateRenderValues(nullptr, project.get(), nullptr); });
+    EXPECT_EQ(payload->updates, 1);
+    EXPECT_EQ(payload->lastChain, embedded.get());
+
+    const VisitedChains empty;
+    const VisitedChains path(empty, embedded->id);
+    testing::runFrame([&] { slot->updateRenderValues(nullptr, project.get(), nullptr, path); });
+    EXPECT_EQ(payload->updates, 1);
+    testing::settle();
 }
 
 TEST(VideoEffectTest, SuggestedTrackType) {
