@@ -15,6 +15,7 @@
 #include "model/parameters/MappableParameter.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterSourceData.h"
+#include "model/parameters/TrackIndexEntries.h"
 #include "model/parameters/VideoEffectIndexEntries.h"
 #include "model/project/Project.h"
 #include "model/track/ISFFeedback.h"
@@ -27,9 +28,12 @@
 #include "model/values/FloatValue.h"
 #include "model/values/SelectValue.h"
 #include "platform/coding/Codable.h"
+#include "platform/clock/RenderClock.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/log/Log.h"
 #include "platform/notify/NotificationCenter.h"
+#include "platform/undo/UndoManager.h"
 
 namespace quillora {
 namespace {
@@ -355,6 +359,11 @@ void Track::installObservers() {
     observers_.push_back(inspectedChain.sink([this](const std::shared_ptr<Chain>& value) {
         writeRenderSide([weakChain = std::weak_ptr<Chain>(value)](Track& self) { self.renderInspectedChain_ = weakChain; });
     }));
+    observers_.push_back(activeChainIndexCache.sink([this](const int64_t&) {
+        MainQueue::async([weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->rebuildMacros(false);
+        });
+    }));
 }
 
 std::shared_ptr<SelectValue> Track::makeBlendSelect(ISFMixer::BlendMode mode) {
@@ -394,8 +403,9 @@ void Track::setModules(std::vector<std::shared_ptr<Chain>> modules) {
 
 void Track::setActiveChainIndex(int index) {
     objectWillChange.emit();
+    int old = activeChainIndex_;
     activeChainIndex_ = index;
-    writeRenderSide([index](Track& self) { self.cachedSelectedIndex_ = index; });
+    activeChainIndexDidSet(old);
 }
 
 void Track::setLockedEffects(std::vector<std::shared_ptr<VideoEffect>> effects) {
@@ -438,6 +448,7 @@ void Track::setEnabledMacroCount(int64_t count) {
         macros.push_back(TrackMacro::numbered(static_cast<int>(macros.size()) + 1));
         setMacros(std::move(macros));
     }
+    rebuildMacros(false);
 }
 
 void Track::setFeedback(std::shared_ptr<ISFFeedback> feedback) {
@@ -568,32 +579,13 @@ void Track::completeSetup() {
     cachedFeedback_ = feedback_;
     subscribeToBlendSelect();
     refreshActiveMods();
-    requestChainTransition();
+    requestChainTransition(std::nullopt, true);
     trackAutoPlay_->setDelegate(weak_from_this());
     for (const auto& chain : modules_) {
         if (!chain) continue;
         chain->parentTrack = weak_from_this();
         chain->trackId = id;
     }
-}
-
-void Track::requestChainTransition() {
-    // The render side takes the live chain without a crossfade; the interface's index follows.
-    int index = activeChainIndex_;
-    std::shared_ptr<Chain> live =
-        index >= 0 && index < static_cast<int>(modules_.size()) ? modules_[static_cast<size_t>(index)] : nullptr;
-    std::shared_ptr<OpaqueStoredForm> oscillator =
-        !modules_.empty() && modules_.front() ? modules_.front()->laserOscillator.get() : nullptr;
-    writeRenderSide([index, weakLive = std::weak_ptr<Chain>(live), oscillator](Track& self) {
-        self.cachedSelectedIndex_ = index;
-        self.activeChainCache_ = weakLive;
-        self.previousModule.reset();
-        self.transitionState = TransitionState::idle;
-        self.cachedLaserOscillator_ = oscillator;
-    });
-    MainQueue::async([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->activeChainIndexCache = self->activeChainIndex_;
-    });
 }
 
 std::shared_ptr<Track> Track::copy() const {
@@ -606,15 +598,7 @@ std::shared_ptr<Track> Track::copy() const {
     } catch (const EncodingError&) {
         return nullptr;
     }
-    copy->id = UUID::random();
-    for (const auto& chain : copy->modules_)
-        if (chain) chain->regenerateIDs();
-    for (const auto& slot : copy->lockedEffects_)
-        if (slot) slot->regenerateIDs();
-    for (const auto& slot : copy->lockedPreEffects_)
-        if (slot) slot->regenerateIDs();
-    copy->crossfadeBlendSelect = makeBlendSelect(copy->crossfadeBlendMode_);
-    copy->subscribeToBlendSelect();
+    copy->regenerateIDs();
     copy->completeSetup();
     return copy;
 }
@@ -662,7 +646,7 @@ void Track::applyTrackType(TrackType type) {
     name = std::string(defaultName(current));
     applyTypeContent(current);
     writeRenderSide([current](Track& self) { self.cachedTrackType_ = current; });
-    requestChainTransition();
+    requestChainTransition(std::nullopt, true);
 }
 
 void Track::applyTypeContent(TrackType type) {
@@ -838,16 +822,600 @@ void Track::migrateLegacyModValues(const std::shared_ptr<FloatValue>& mod1, cons
     }
 }
 
+// MARK: chain switching
+
+namespace {
+
+bool isPosition(int index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
+
+// The n-th crossfade curve eases like the n-th slot easing.
+SlotEasing slotEasing(Track::CrossfadeCurve curve) {
+    return allSlotEasings[static_cast<size_t>(curve)];
+}
+
+// The kind of track a chain's content implies, none when nothing does.
+std::optional<TrackType> suggestedTrackType(const Chain& chain) {
+    if (chain.laserOscillator.get()) return TrackType::laser;
+    if (chain.geometryGenerator.get()) return TrackType::geometry;
+    if (chain.isFeedback.get()) return TrackType::feedbackLoop;
+    if (!chain.scene3DObjects->empty()) return TrackType::threeD;
+    for (const auto& slot : chain.videoEffects.get())
+        if (slot) return slot->suggestedTrackType();
+    return std::nullopt;
+}
+
+void pingMIDI() { NotificationCenter::defaultCenter().post("PingMIDIUpdate"); }
+
+bool sameObject(const std::shared_ptr<OpaqueStoredForm>& a, const std::shared_ptr<OpaqueStoredForm>& b) {
+    if (!a || !b) return false;
+    if (a == b) return true;
+    auto id = a->identifier();
+    return id && id == b->identifier();
+}
+
+std::string objectName(const OpaqueStoredForm& object) {
+    const nlohmann::json& stored = object.json();
+    auto found = stored.find("name");
+    return found != stored.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+void insertScene3DObject(Chain& chain, std::shared_ptr<OpaqueStoredForm> object, size_t index) {
+    Chain::ObjectList objects = chain.scene3DObjects.get();
+    index = std::min(index, objects.size());
+    objects.insert(objects.begin() + static_cast<std::ptrdiff_t>(index), std::move(object));
+    chain.scene3DObjects = std::move(objects);
+}
+
+void removeScene3DObjects(Chain& chain, const std::shared_ptr<OpaqueStoredForm>& object) {
+    Chain::ObjectList objects = chain.scene3DObjects.get();
+    std::erase_if(objects, [&](const auto& entry) { return sameObject(entry, object); });
+    chain.scene3DObjects = std::move(objects);
+}
+
+}  // namespace
+
+std::shared_ptr<Chain> Track::activeChainOnMain() const {
+    int64_t index = activeChainIndexCache.get();
+    if (index < 0 || static_cast<uint64_t>(index) >= modules_.size()) return nullptr;
+    return modules_[static_cast<size_t>(index)];
+}
+
+void Track::activeChainIndexDidSet(int oldIndex) {
+    int newIndex = activeChainIndex_;
+    requestChainTransition(oldIndex, false);
+    bool changed = oldIndex != newIndex;
+    // The timeline's chain lane is told of switches once the timeline is loaded here.
+    bool follow = changed && shouldInspectionFollow(oldIndex);
+    MainQueue::async([weak = weak_from_this(), changed, follow] {
+        if (auto self = weak.lock()) self->chainSwitchFollowUp(changed, follow);
+    });
+}
+
+void Track::chainSwitchFollowUp(bool changed, bool follow) {
+    rebuildMacros(false);
+    if (changed && follow) inspectLiveChain();
+}
+
+bool Track::shouldInspectionFollow(int oldIndex) const {
+    const auto& inspected = inspectedChain.get();
+    if (!inspected) return true;
+    if (!isPosition(oldIndex, modules_.size())) return false;
+    const auto& old = modules_[static_cast<size_t>(oldIndex)];
+    return old && old->id == inspected->id;
+}
+
+void Track::inspectLiveChain() {
+    if (!isPosition(activeChainIndex_, modules_.size())) return;
+    const auto& live = modules_[static_cast<size_t>(activeChainIndex_)];
+    if (!live) return;
+    const auto& inspected = inspectedChain.get();
+    if (inspected && inspected->id == live->id) return;
+    logLine("[CHAINSLOT-DEBUG-FOLLOW] track=" + name.get() + " inspection follows live chain -> slot " +
+            std::to_string(activeChainIndex_));
+    inspectedChain = live;
+}
+
+void Track::requestChainTransition(std::optional<int> previousIndex, bool followCache) {
+    std::weak_ptr<Chain> previous;
+    if (previousIndex && isPosition(*previousIndex, modules_.size()))
+        previous = modules_[static_cast<size_t>(*previousIndex)];
+    // The index as it is now: a later switch posts a set-up of its own.
+    int index = activeChainIndex_;
+    writeRenderSide([index, previous, followCache](Track& self) {
+        self.applyChainTransition(index, previous.lock(), followCache);
+    });
+}
+
+void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previous, bool followCache) {
+    cachedSelectedIndex_ = index;
+    if (!isPosition(index, cachedModules_.size()) || !cachedModules_[static_cast<size_t>(index)]) {
+        activeChainCache_.reset();
+        transitionState = TransitionState::idle;
+        previousModule.reset();
+        if (previous) previous->stop();
+        return;
+    }
+    std::shared_ptr<Chain> live = cachedModules_[static_cast<size_t>(index)];
+    cachedLaserOscillator_ = live->cachedLaserOscillator();
+    bool crossfade = previous && crossfadeEnabled_->isOn() && previous != live && isRunning;
+    if (crossfade) {
+        previousModule = previous;
+        activeChainCache_ = live;
+        transitionState = TransitionState::crossfading;
+        chainCrossfadeTransition = SlotTransition{chainCrossfadeDuration(), slotEasing(crossfadeCurve), 0};
+        chainCrossfadeClock.lastTime = RenderClock::now();
+        live->start();
+    } else {
+        activeChainCache_ = live;
+        transitionState = TransitionState::idle;
+        previousModule.reset();
+        // Stopping the live chain itself restarts it below.
+        if (previous) previous->stop();
+        if (isRunning) live->start();
+    }
+    MainQueue::async([weak = weak_from_this(), followCache] {
+        if (auto self = weak.lock(); self && followCache) self->activeChainIndexCache = self->activeChainIndex_;
+        pingMIDI();
+    });
+}
+
+double Track::chainCrossfadeDuration() const {
+    double duration = crossfadeDurationInput_->isMappedOnRenderThread()
+                          ? 0.05 + 4.95 * static_cast<double>(crossfadeDurationInput_->renderedValue())
+                          : static_cast<double>(crossfadeDuration);
+    return std::max(0.01, duration);
+}
+
+namespace {
+
+void pickChain(Track& track, int index) {
+    track.setActiveChainIndex(index);
+    track.activeChainIndexCache = index;
+}
+
+}  // namespace
+
+void Track::selectPreviousChain() {
+    int count = static_cast<int>(modules_.size());
+    if (count == 0) return;
+    int index = activeChainIndex_ - 1;
+    pickChain(*this, index < 0 ? count - 1 : index);
+}
+
+void Track::selectNextChain() {
+    int count = static_cast<int>(modules_.size());
+    if (count == 0) return;
+    int index = activeChainIndex_ + 1;
+    pickChain(*this, index < count ? index : 0);
+}
+
+void Track::selectFirstChain() {
+    if (modules_.empty()) return;
+    pickChain(*this, 0);
+}
+
+void Track::selectRandomChain() {
+    if (modules_.size() < 2) return;
+    MainQueue::async([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self || self->modules_.size() < 2) return;
+        uint64_t seed = self->randomTrigger_->id().firstEightBytes();
+        int64_t index = self->randomPicks.pickOtherIndex(static_cast<int64_t>(self->modules_.size()),
+                                                         self->activeChainIndex_, seed);
+        pickChain(*self, static_cast<int>(index));
+    });
+}
+
+void Track::performSlotSwitch(SlotSwitchRequest request) {
+    auto weak = weak_from_this();
+    switch (request.kind) {
+        case SlotSwitchRequest::Kind::slot:
+            MainQueue::async([weak, index = request.index] {
+                if (auto self = weak.lock(); self && index >= 0 && index <= INT32_MAX)
+                    self->selectChain(static_cast<int>(index));
+            });
+            break;
+        case SlotSwitchRequest::Kind::next:
+            MainQueue::async([weak] {
+                if (auto self = weak.lock()) self->selectNextChain();
+            });
+            break;
+        case SlotSwitchRequest::Kind::previous:
+            MainQueue::async([weak] {
+                if (auto self = weak.lock()) self->selectPreviousChain();
+            });
+            break;
+        case SlotSwitchRequest::Kind::random: selectRandomChain(); break;
+    }
+}
+
+void Track::reloadChain(int index, UndoManager* undoManager) {
+    bool wasUnloaded = activeChainIndexCache.get() == -1;
+    // Run inside the undo so that the step registered here becomes the redo.
+    UndoManager::registerUndoAction(
+        "Load Chain",
+        [self = shared_from_this(), wasUnloaded, undoManager] {
+            if (wasUnloaded)
+                self->unloadChain(undoManager);
+            else
+                self->reloadChain(self->activeChainIndex_, undoManager);
+        },
+        undoManager, this);
+    selectChain(index);
+}
+
+// MARK: chain list editing
+
+std::shared_ptr<Chain> Track::newChain(bool select, UndoManager* undoManager) {
+    auto chain = Chain::create();
+    if (const auto& type = trackType.get()) {
+        chain->ensureGenerator(*type);
+        if (*type == TrackType::feedbackLoop) chain->isFeedback = true;
+    }
+    addChain(chain, select, undoManager);
+    chain->migrateLegacyModMappings();
+    return chain;
+}
+
+void Track::addChain(std::shared_ptr<Chain> chain, bool select, UndoManager* undoManager) {
+    if (!chain) return;
+    UndoManager::registerUndoAction(
+        "Add Chain", [self = shared_from_this(), chain, undoManager] { self->removeChain(chain, undoManager); },
+        undoManager, this);
+    chain->parentTrack = weak_from_this();
+    auto list = modules_;
+    list.push_back(chain);
+    setModules(std::move(list));
+    if (!trackType.get())
+        if (auto suggested = suggestedTrackType(*chain)) applyTrackType(*suggested);
+    chain->migrateLegacyModMappings();
+    if (select) {
+        int last = static_cast<int>(modules_.size()) - 1;
+        setActiveChainIndex(last);
+        activeChainIndexCache = last;
+        inspectedChain = chain;
+    }
+    pingMIDI();
+}
+
+void Track::duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager) {
+    if (!chain) return;
+    auto copy = chain->deepCopy();
+    if (!copy) return;
+    copy->name = chain->name.get() + " (copy)";
+    UndoManager::registerUndoAction(
+        "Duplicate Chain", [self = shared_from_this(), copy, undoManager] { self->removeChain(copy, undoManager); },
+        undoManager, this);
+    auto list = modules_;
+    list.push_back(copy);
+    setModules(std::move(list));
+    setActiveChainIndex(static_cast<int>(modules_.size()) - 1);
+    pingMIDI();
+}
+
+void Track::registerRemoveChainUndo(const std::shared_ptr<Chain>& chain, int index, int previousLiveIndex,
+                                    UndoManager* undoManager) {
+    UndoManager::registerUndoAction(
+        "Remove Chain",
+        [self = shared_from_this(), chain, index, previousLiveIndex, undoManager] {
+            self->reinsertChain(chain, index, previousLiveIndex, undoManager);
+        },
+        undoManager, this);
+}
+
+bool Track::detachChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager) {
+    if (!chain) return false;
+    auto found = std::find_if(modules_.begin(), modules_.end(),
+                              [&](const auto& entry) { return entry && entry->id == chain->id; });
+    if (found == modules_.end()) return false;
+    int position = static_cast<int>(found - modules_.begin());
+    int oldIndex = activeChainIndex_;
+    if (undoManager) registerRemoveChainUndo(*found, position, oldIndex, undoManager);
+    auto list = modules_;
+    list.erase(list.begin() + position);
+    setModules(std::move(list));
+    int newIndex = clampChainIndex(oldIndex);
+    setActiveChainIndex(newIndex);
+    activeChainIndexCache = newIndex;
+    pingMIDI();
+    return true;
+}
+
+void Track::removeChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager) {
+    if (!detachChain(chain, undoManager)) return;
+    // Nothing can bring it back: its GPU resources go now.
+    if (!undoManager) chain->tearDown();
+}
+
+void Track::moveChain(int from, int to, UndoManager* undoManager) {
+    if (from == to || !isPosition(from, modules_.size()) || !isPosition(to, modules_.size())) return;
+    UndoManager::registerUndoAction(
+        "Move Chain", [self = shared_from_this(), from, to, undoManager] { self->moveChain(to, from, undoManager); },
+        undoManager, this);
+    moveChainOffsets(static_cast<size_t>(from), static_cast<size_t>(to > from ? to + 1 : to));
+}
+
+void Track::moveChainOffsets(size_t from, size_t to) {
+    auto list = modules_;
+    if (from >= list.size()) return;
+    to = std::min(to, list.size());
+    auto moved = list[from];
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), moved);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(to <= from ? from + 1 : from));
+    setModules(std::move(list));
+}
+
+int Track::clampChainIndex(int index) const {
+    if (modules_.empty() || index == -1) return -1;
+    return std::clamp(index, 0, static_cast<int>(modules_.size()) - 1);
+}
+
+void Track::reinsertChain(std::shared_ptr<Chain> chain, int index, int previousLiveIndex, UndoManager* undoManager) {
+    if (!chain) return;
+    UndoManager::registerUndoAction(
+        "Add Chain", [self = shared_from_this(), chain, undoManager] { self->removeChain(chain, undoManager); },
+        undoManager, this);
+    auto list = modules_;
+    size_t position = std::min(static_cast<size_t>(std::max(index, 0)), list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), chain);
+    setModules(std::move(list));
+    setActiveChainIndex(std::min(static_cast<int>(modules_.size()) - 1, previousLiveIndex));
+    pingMIDI();
+}
+
+void Track::selectChain(int index) {
+    if (!isPosition(index, modules_.size())) return;
+    if (index == activeChainIndex_) {
+        requestChainTransition(index, false);
+        return;
+    }
+    pickChain(*this, index);
+}
+
+void Track::unloadChain(UndoManager* undoManager) {
+    if (activeChainIndex_ == -1) return;
+    int old = activeChainIndex_;
+    UndoManager::registerUndoAction(
+        "Unload Chain", [self = shared_from_this(), old, undoManager] { self->reloadChain(old, undoManager); },
+        undoManager, this);
+    setActiveChainIndex(-1);
+    activeChainIndexCache = -1;
+    pingMIDI();
+}
+
+void Track::appendDroppedChain(std::shared_ptr<Chain> chain, UndoManager* undoManager) {
+    if (!chain) return;
+    UndoManager::registerUndoAction(
+        "Add Chain", [self = shared_from_this(), chain, undoManager] { self->removeChain(chain, undoManager); },
+        undoManager, this);
+    chain->trackId = id;
+    chain->isExpanded = true;
+    auto list = modules_;
+    list.push_back(chain);
+    setModules(std::move(list));
+    if (modules_.size() == 1) {
+        setActiveChainIndex(0);
+        activeChainIndexCache = 0;
+    }
+    pingMIDI();
+}
+
+void Track::rebuildMacros(bool force) {
+    auto chain = activeChainOnMain();
+    if (!chain) {
+        macroParameters = std::vector<MacroParameter>{};
+        return;
+    }
+    bool feedbackMapped = feedback_->dryWet()->map().has_value();
+    bool preFX = isPreFXEnabled_->isOn();
+    bool postFX = isPostFXEnabled_->isOn();
+    if (!force && lastChainID == chain->id && lastChainMacroCount == chain->enabledMacroCount.get() &&
+        lastFeedbackState == chain->isFeedback.get() && lastFeedbackMapped == feedbackMapped &&
+        lastTrackMacroCount == enabledMacroCount_ && lastPreFXState == preFX && lastPostFXState == postFX)
+        return;
+
+    std::vector<MacroParameter> list;
+    if (postFX || preFX) {
+        size_t count = std::min(macros_.size(), static_cast<size_t>(std::max<int64_t>(enabledMacroCount_, 0)));
+        for (size_t index = 0; index < count; ++index)
+            if (const auto& macro = macros_[index]) list.push_back({macro->value(), macro->name.get()});
+    }
+    if (chain->isFeedback.get() && !feedbackMapped) list.push_back({feedback_->dryWet(), "Feedback"});
+    const auto& chainMacros = chain->macros.get();
+    size_t count =
+        std::min(chainMacros.size(), static_cast<size_t>(std::max<int64_t>(chain->enabledMacroCount.get(), 0)));
+    for (size_t index = 0; index < count; ++index)
+        if (const auto& macro = chainMacros[index]) list.push_back({macro->value.get(), macro->name.get()});
+    macroParameters = std::move(list);
+
+    lastChainID = chain->id;
+    lastChainMacroCount = chain->enabledMacroCount.get();
+    lastFeedbackState = chain->isFeedback.get();
+    lastFeedbackMapped = feedbackMapped;
+    lastTrackMacroCount = enabledMacroCount_;
+    lastPreFXState = preFX;
+    lastPostFXState = postFX;
+}
+
+bool Track::removeEffect(const std::shared_ptr<VideoEffect>& effect) {
+    if (!effect) return false;
+    bool removedFromChain = false;
+    for (const auto& chain : std::vector<std::shared_ptr<Chain>>(modules_)) {
+        if (!chain) continue;
+        auto holder = chain->chainContainingEffect(effect->id);
+        if (!holder) continue;
+        for (Chain::RenderList list :
+             {Chain::RenderList::videoEffects, Chain::RenderList::preFeedback, Chain::RenderList::postFeedback}) {
+            const Chain::EffectList& effects = list == Chain::RenderList::videoEffects  ? holder->videoEffects.get()
+                                               : list == Chain::RenderList::preFeedback ? holder->preFeedback.get()
+                                                                                        : holder->postFeedback.get();
+            bool holds = std::any_of(effects.begin(), effects.end(),
+                                     [&](const auto& slot) { return slot && slot->id == effect->id; });
+            if (!holds) continue;
+            holder->removeEffectFromList(list, effect);
+            removedFromChain = true;
+            break;
+        }
+    }
+    if (removedFromChain) effect->stop();
+    bool found = removedFromChain;
+    auto withoutEffect = [&](const std::vector<std::shared_ptr<VideoEffect>>& slots) {
+        std::vector<std::shared_ptr<VideoEffect>> kept;
+        for (const auto& slot : slots)
+            if (!slot || slot->id != effect->id) kept.push_back(slot);
+        return kept;
+    };
+    if (auto kept = withoutEffect(lockedEffects_); kept.size() != lockedEffects_.size()) {
+        setLockedEffects(std::move(kept));
+        found = true;
+    }
+    if (auto kept = withoutEffect(lockedPreEffects_); kept.size() != lockedPreEffects_.size()) {
+        setLockedPreEffects(std::move(kept));
+        found = true;
+    }
+    return found;
+}
+
+void Track::setRunning(bool running) {
+    isRunning = running;
+    auto chain = activeChainOnMain();
+    if (!chain) return;
+    if (running)
+        chain->start();
+    else
+        chain->stop();
+}
+
+void Track::regenerateIDs() {
+    id = UUID::random();
+    for (const auto& chain : modules_)
+        if (chain) chain->regenerateIDs();
+    for (const auto& slot : lockedEffects_)
+        if (slot) slot->regenerateIDs();
+    for (const auto& slot : lockedPreEffects_)
+        if (slot) slot->regenerateIDs();
+    if (const auto& select = crossfadeBlendSelect.get()) select->replaceId(UUID::random());
+    for (const auto& entry : TrackIndexEntries::entries(TrackIndexEntries::fieldsOf(*this), ""))
+        if (entry.reassignId) entry.reassignId();
+}
+
+void Track::tearDown() {
+    for (const auto& chain : modules_)
+        if (chain) chain->tearDown();
+}
+
+std::optional<size_t> Track::firstEmptySlotIndex(const std::vector<std::shared_ptr<VideoEffect>>& effects) {
+    for (size_t index = 0; index < effects.size(); ++index)
+        if (effects[index] && effects[index]->renderer.get().isEmpty()) return index;
+    return std::nullopt;
+}
+
+// MARK: 3-D objects
+
+std::shared_ptr<Chain> Track::target3DChain() const {
+    if (const auto& inspected = inspectedChain.get())
+        for (const auto& chain : modules_)
+            if (chain && chain->id == inspected->id) return chain;
+    return activeChainOnMain();
+}
+
+void Track::insert3DObject(std::shared_ptr<OpaqueStoredForm> object, const std::shared_ptr<OpaqueStoredForm>& anchor,
+                           const std::string& undoName, UndoManager* undoManager) {
+    if (!object || trackType.get() != TrackType::threeD) return;
+    auto chain = target3DChain();
+    if (!chain) return;
+    const auto& objects = chain->scene3DObjects.get();
+    size_t index = objects.size();
+    if (anchor) {
+        auto found = std::find_if(objects.begin(), objects.end(), [&](const auto& entry) { return sameObject(entry, anchor); });
+        if (found != objects.end()) index = static_cast<size_t>(found - objects.begin()) + 1;
+    }
+    UndoManager::registerUndoAction(
+        undoName, [self = shared_from_this(), object, undoManager] { self->remove3DObject(object, undoManager); },
+        undoManager, this);
+    insertScene3DObject(*chain, std::move(object), index);
+    objectWillChange.emit();
+}
+
+std::shared_ptr<OpaqueStoredForm> Track::duplicate3DObject(const std::shared_ptr<OpaqueStoredForm>& object,
+                                                           UndoManager* undoManager) {
+    if (!object || !object->isObject()) return nullptr;
+    auto copy = std::make_shared<OpaqueStoredForm>(*object);
+    std::map<UUID, UUID> replacements;
+    copy->refreshIdentifiers(replacements);
+    copy->rewriteReferences(replacements);
+    std::string copyName = objectName(*object) + " Copy";
+    copy->edit([&](nlohmann::json& stored) { stored["name"] = copyName; });
+    insert3DObject(copy, object, "Duplicate 3D Object", undoManager);
+    return copy;
+}
+
+void Track::remove3DObject(const std::shared_ptr<OpaqueStoredForm>& object, UndoManager* undoManager) {
+    if (!object) return;
+    std::shared_ptr<Chain> owner;
+    size_t index = 0;
+    for (const auto& chain : modules_) {
+        if (!chain) continue;
+        const auto& objects = chain->scene3DObjects.get();
+        auto found = std::find_if(objects.begin(), objects.end(), [&](const auto& entry) { return sameObject(entry, object); });
+        if (found == objects.end()) continue;
+        owner = chain;
+        index = static_cast<size_t>(found - objects.begin());
+        break;
+    }
+    if (!owner) {
+        logLine("[3DEDIT-DEBUG-REMOVE] " + objectName(*object) + " not found in any chain of " + name.get());
+        return;
+    }
+    bool playing = activeChainOnMain() == owner;
+    logLine("[3DEDIT-DEBUG-REMOVE] " + objectName(*object) + " from '" + owner->name.get() +
+            "' playing=" + (playing ? "true" : "false"));
+    if (undoManager) {
+        UndoManager::registerUndoAction(
+            "Remove 3D Object",
+            [self = shared_from_this(), owner, object, index, undoManager] {
+                insertScene3DObject(*owner, object, index);
+                UndoManager::registerUndoAction(
+                    "Remove 3D Object", [self, object, undoManager] { self->remove3DObject(object, undoManager); },
+                    undoManager, self.get());
+                self->objectWillChange.emit();
+            },
+            undoManager, this);
+    }
+    removeScene3DObjects(*owner, object);
+    objectWillChange.emit();
+}
+
+float Track::chainLevel(const Chain* chain) const {
+    float fader = fader_->renderedValue();
+    if (owningProject.expired()) return std::max(0.0f, fader);
+    if (!isMasterTrack) {
+        if (isMuted_->cachedRenderValue()) return 0;
+        // Other tracks' solo waits on a render-side copy of the project's track list.
+    }
+    float level = std::clamp(fader, 0.0f, 1.0f);
+    if (transitionState != TransitionState::crossfading || !chain) return level;
+    auto previous = previousModule.lock();
+    auto active = activeChainCache_.lock();
+    if (!previous || previous == active) return level;
+    float eased = chainCrossfadeTransition.duration > 0 ? std::clamp(chainCrossfadeTransition.easedFraction(), 0.0f, 1.0f)
+                                                        : 1.0f;
+    if (chain == previous.get()) return level * (1 - eased);
+    if (chain == active.get()) return level * eased;
+    return level;
+}
+
 // MARK: auto-play
 
 void Track::autoPlayNext() {
-    int next = activeChainIndex_ + 1;
-    setActiveChainIndex(next >= static_cast<int>(modules_.size()) || next < 0 ? 0 : next);
+    MainQueue::async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->selectNextChain();
+    });
 }
 
 void Track::autoPlayReset() {
     MainQueue::async([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->setActiveChainIndex(0);
+        if (auto self = weak.lock()) self->selectFirstChain();
     });
 }
 
@@ -937,7 +1505,8 @@ std::shared_ptr<Track> Track::decode(const Decoder& decoder) {
 
         std::optional<int64_t> index = container.decodeIfPresent<int64_t>("active_chain_index");
         if (!index) index = readLeniently<int64_t>(container, "selectedIndex");
-        track->setActiveChainIndex(static_cast<int>(index.value_or(0)));
+        // The stored index needs no switch: the wiring sets up the live chain.
+        track->activeChainIndex_ = static_cast<int>(index.value_or(0));
 
         readBool("crossfade_enabled", track->crossfadeEnabled_);
         track->crossfadeDuration = container.decodeIfPresent<float>("crossfade_duration").value_or(0.5f);
@@ -1104,6 +1673,32 @@ void Track::encode(Encoder& encoder) const {
     container.encode("output_mapping", *outputMapping_);
     container.encode("is_master_track", isMasterTrack);
     if (const std::optional<TrackType>& type = trackType.get()) container.encode("track_type", *type);
+}
+
+// MARK: per-frame update
+
+void Track::updateRenderValues(Project* project, double /*now*/) {
+    fader_->updateForFrame(this, project, nullptr);
+    mixer_->dryWet()->updateForFrame(this, project, nullptr);
+    Chain* live = activeChain();
+    if (cachedFeedback_) cachedFeedback_->dryWet()->updateForFrame(this, project, live);
+    isMuted_->updateForFrame(this, project);
+    isSoloed_->updateForFrame(this, project);
+    isPreFXEnabled_->updateForFrame(this, project);
+    isPostFXEnabled_->updateForFrame(this, project);
+    // A switched-off list costs nothing per frame: its slots are neither updated nor rendered.
+    if (isPreFXEnabled_->cachedRenderValue())
+        for (const auto& slot : cachedLockedPreEffects_)
+            if (slot) slot->updateRenderValues(this, project, nullptr);
+    if (isPostFXEnabled_->cachedRenderValue())
+        for (const auto& slot : cachedLockedEffects_)
+            if (slot) slot->updateRenderValues(this, project, nullptr);
+    crossfadeDurationInput_->updateForFrame(this, project, nullptr);
+    if (!live) return;
+    live->updateParameters(this, project);
+    // Both chains of a crossfade show this frame's values.
+    if (transitionState == TransitionState::crossfading)
+        if (auto previous = previousModule.lock()) previous->updateParameters(this, project);
 }
 
 }  // namespace quillora

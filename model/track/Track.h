@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "model/chain/AutoPlayDelegate.h"
+#include "model/chain/SlotSwitchRequest.h"
+#include "model/chain/SlotTransition.h"
 #include "model/project/RenderSize.h"
 #include "model/sources/TransportPickSequence.h"
+#include "model/track/FrameStepClock.h"
 #include "model/track/ISFMixer.h"
 #include "model/track/TrackColor.h"
 #include "model/track/TrackSyphonOutput.h"
@@ -32,6 +35,7 @@ class Project;
 class SelectValue;
 class TrackMacro;
 class TrackMapping;
+class UndoManager;
 class VideoEffect;
 struct ParameterSourceData;
 
@@ -148,9 +152,12 @@ public:
     // MIDI module ("PingMIDIUpdate").
     void setModules(std::vector<std::shared_ptr<Chain>> modules);
     int activeChainIndex() const { return activeChainIndex_; }
-    // Stores the index of the live chain (−1: none) and copies it to the render side.
+    // Stores the index of the live chain (−1: none), then runs the chain-switch observer:
+    // the render side cuts or crossfades to the chain there, and the macros, the inspector
+    // and the switch report follow on the main queue.
     void setActiveChainIndex(int index);
     // The index the interface treats as live; follows activeChainIndex on the main queue.
+    // Setting it schedules a macro rebuild on the main queue.
     Published<int64_t> activeChainIndexCache{0, this};
     // The chain shown in the inspector; the render side keeps a weak copy.
     Published<std::shared_ptr<Chain>> inspectedChain{nullptr, this};
@@ -216,6 +223,9 @@ public:
     // Chain crossfade.
     TransitionState transitionState = TransitionState::idle;
     std::weak_ptr<Chain> previousModule;
+    // Render side: the running crossfade and its frame clock.
+    SlotTransition chainCrossfadeTransition;
+    FrameStepClock chainCrossfadeClock;
     const std::shared_ptr<BoolValue>& crossfadeEnabled() const { return crossfadeEnabled_; }
     // Seconds, used while crossfadeDurationInput is not mapped.
     float crossfadeDuration = 0.5f;
@@ -334,6 +344,85 @@ public:
     void migrateLegacyModValues(const std::shared_ptr<FloatValue>& mod1, const std::shared_ptr<FloatValue>& mod2,
                                 const std::shared_ptr<FloatValue>& mod3);
 
+    // Chain switching (main thread).
+    // The chain at activeChainIndexCache on the main side; none for −1 or an index outside.
+    std::shared_ptr<Chain> activeChainOnMain() const;
+    // Asks the render side to set up the chain at activeChainIndex: a crossfade from the chain
+    // at the previous index when one is given, crossfades are on and the track runs, else a
+    // cut. With followCache the interface index follows on the main queue.
+    void requestChainTransition(std::optional<int> previousIndex, bool followCache);
+    // The render-side set-up, under the render mutex; `index` is activeChainIndex as it was
+    // when the transition was requested.
+    void applyChainTransition(int index, const std::shared_ptr<Chain>& previous, bool followCache);
+    // Whether the inspector moves with a switch away from the chain at the old index.
+    bool shouldInspectionFollow(int oldIndex) const;
+    void inspectLiveChain();
+    void selectPreviousChain();
+    void selectNextChain();
+    void selectFirstChain();
+    // Posts a deterministic pick of another chain; nothing with fewer than two chains.
+    void selectRandomChain();
+    // Carries out a switch request of the triggers or pads on the main queue.
+    void performSlotSwitch(SlotSwitchRequest request);
+    // Loads the chain at the index again as an undo step; registers "Load Chain".
+    void reloadChain(int index, UndoManager* undoManager);
+    // The crossfade length in seconds (render side): the mapped duration input, else the
+    // plain duration, never below 0.01.
+    double chainCrossfadeDuration() const;
+
+    // Chain list editing (main thread). With an undo manager each edit registers its inverse
+    // step, which holds the track strongly and the undo manager weakly.
+    std::shared_ptr<Chain> newChain(bool select, UndoManager* undoManager);
+    void addChain(std::shared_ptr<Chain> chain, bool select, UndoManager* undoManager);
+    // A deep copy named "<name> (copy)" appended and made live; nothing when the copy fails.
+    void duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager);
+    void removeChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager);
+    // Removes the chain (by id) and keeps the live index in the shorter list; false when the
+    // chain is not in the list.
+    bool detachChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager);
+    // Moves the chain at `from` so that it ends at `to`; the live index keeps its number.
+    void moveChain(int from, int to, UndoManager* undoManager);
+    void selectChain(int index);
+    void unloadChain(UndoManager* undoManager);
+    // A chain dropped from another track: appended, made live only when it is the only one.
+    void appendDroppedChain(std::shared_ptr<Chain> chain, UndoManager* undoManager);
+    // The macro controls the track shows: track macros (with locked effects on), the feedback
+    // amount of a feedback chain while unmapped, then the live chain's macros. Skipped when
+    // nothing relevant changed since the last rebuild, unless forced.
+    void rebuildMacros(bool force);
+    // Removes the slot (by id) from every chain, nested ones included, and from the locked
+    // lists; false when it was nowhere.
+    bool removeEffect(const std::shared_ptr<VideoEffect>& effect);
+    void setRunning(bool running);
+    // Fresh identifiers for the track, its chains, slots, blend control and every parameter.
+    void regenerateIDs();
+    // Scene recall: takes over the source track's settings, shared controls and chains.
+    void takeContents(Track& source);
+    // Releases the GPU resources of every chain; the locked slots stay as they are.
+    void tearDown();
+    static std::optional<size_t> firstEmptySlotIndex(const std::vector<std::shared_ptr<VideoEffect>>& effects);
+
+    // Undo steps of the chain list.
+    void reinsertChain(std::shared_ptr<Chain> chain, int index, int previousLiveIndex, UndoManager* undoManager);
+    // Moves the chain at the from offset before the chain at the to offset (offsets before the
+    // move; the count moves it to the end).
+    void moveChainOffsets(size_t from, size_t to);
+    // −1 without chains or for −1, else the index clamped to the list.
+    int clampChainIndex(int index) const;
+
+    // 3-D objects of the inspected chain (when it is one of the track's) or else the live
+    // chain, on a 3-D track only. Objects are kept as their stored forms for now.
+    void insert3DObject(std::shared_ptr<OpaqueStoredForm> object, const std::shared_ptr<OpaqueStoredForm>& anchor,
+                        const std::string& undoName, UndoManager* undoManager);
+    std::shared_ptr<OpaqueStoredForm> duplicate3DObject(const std::shared_ptr<OpaqueStoredForm>& object,
+                                                        UndoManager* undoManager);
+    void remove3DObject(const std::shared_ptr<OpaqueStoredForm>& object, UndoManager* undoManager);
+    // The level 0…1 at which the chain is seen now: the gated fader, shared out between the
+    // two chains of a running crossfade. Render side.
+    float chainLevel(const Chain* chain) const;
+    // The chain whose scene objects the 3-D edits act on.
+    std::shared_ptr<Chain> target3DChain() const;
+
     // Next chain, wrapping after the last. Main thread.
     void autoPlayNext() override;
     // Back to the first chain, on the main queue.
@@ -353,7 +442,10 @@ private:
     void lockedListDidSet(bool post);
     void syncBlendSelectFromMode();
     void subscribeToBlendSelect();
-    void requestChainTransition();
+    void activeChainIndexDidSet(int oldIndex);
+    void chainSwitchFollowUp(bool changed, bool follow);
+    void registerRemoveChainUndo(const std::shared_ptr<Chain>& chain, int index, int previousLiveIndex,
+                                 UndoManager* undoManager);
     void renameSyphonOutput(const std::string& name);
     void applyTypeContent(TrackType type);
     void ensureFirstChainFeedback();
@@ -395,6 +487,7 @@ private:
     Mods activeMods_;
     GlobalSequencers activeGlobalSequencers_;
     Subscription blendSelectSink_;
+    Subscription activeChainIndexCacheSink_;
     std::vector<Subscription> observers_;
 
     // Render side.
@@ -420,6 +513,13 @@ private:
     TrackSyphonOutput trackSyphonOutput_;
     std::optional<float> pendingFaderSweepTo_;
     std::optional<float> pendingFaderSweepFrom_;
+
+public:
+    // Render thread, once per frame, before any track renders: the fader, the mixer, the
+    // feedback amount, mute and solo, the list switches and the locked slots of the lists that
+    // are on, the crossfade duration input, then the live chain's parameters and, while a
+    // crossfade runs, the previous chain's. `now` is the frame time in seconds.
+    void updateRenderValues(Project* project, double now);
 };
 
 template <>

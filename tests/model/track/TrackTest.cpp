@@ -24,6 +24,10 @@
 #include "platform/coding/DecodingError.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/clock/RenderClock.h"
+#include "platform/notify/NotificationCenter.h"
+#include "platform/undo/UndoManager.h"
+#include "tests/support/LogCapture.h"
 #include "tests/model/parameters/FakeIndexedRenderer.h"
 #include "tests/model/support/RenderFrameDriver.h"
 #include "tests/model/track/FakeRendererPayload.h"
@@ -62,13 +66,15 @@ TEST(TrackTest, AutoPlayMovesToTheNextChainAndWraps) {
     EXPECT_EQ(track->trackAutoPlay()->delegate().get(), static_cast<AutoPlayDelegate*>(track.get()));
     for (int expected : {1, 2, 0}) {
         track->autoPlayNext();
+        MainQueue::drain();
         EXPECT_EQ(track->activeChainIndex(), expected);
     }
     track->autoPlayNext();
     track->autoPlayReset();
-    EXPECT_EQ(track->activeChainIndex(), 1);  // the reset waits for the main queue
+    EXPECT_EQ(track->activeChainIndex(), 0) << "both picks wait for the main queue";
     MainQueue::drain();
     EXPECT_EQ(track->activeChainIndex(), 0);
+    EXPECT_EQ(track->activeChainIndexCache.get(), 0);
     testing::settle();
 }
 
@@ -696,6 +702,499 @@ TEST(TrackTest, LegacyModValuesFillTheFirstThreeChainMacros) {
     EXPECT_FLOAT_EQ(chain->macros.get()[0]->value.get()->inputValue(), 0.5f);
     EXPECT_FLOAT_EQ(chain->macros.get()[1]->value.get()->inputValue(), 0.5f);
     EXPECT_FLOAT_EQ(chain->macros.get()[2]->value.get()->inputValue(), 0.8f);
+    testing::settle();
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// --- chain list editing, switching and undo
+
+std::shared_ptr<Track> trackWithChains(size_t count) {
+    auto track = Track::create();
+    std::vector<std::shared_ptr<Chain>> chains;
+    for (size_t index = 0; index < count; ++index) {
+        auto chain = Chain::create();
+        chain->name = "C" + std::to_string(index);
+        chains.push_back(chain);
+    }
+    track->setModules(std::move(chains));
+    testing::settle();
+    return track;
+}
+
+std::string order(const Track& track) {
+    std::string names;
+    for (const auto& chain : track.modules()) names += chain->name.get().substr(1);
+    return names;
+}
+
+// The undo manager closes each registration's group at once, as one user edit.
+struct Edits {
+    UndoManager undo;
+    Edits() { undo.setGroupsByEvent(false); }
+    template <class Edit>
+    void run(Edit edit) {
+        undo.beginUndoGrouping();
+        edit(&undo);
+        undo.endUndoGrouping();
+        testing::settle();
+    }
+    void undoStep() {
+        undo.undo();
+        testing::settle();
+    }
+    void redoStep() {
+        undo.redo();
+        testing::settle();
+    }
+};
+
+TEST(TrackChainEditingTest, AddingAChainSelectsItAndInfersTheType) {
+    auto track = Track::create();
+    track->setModules({});
+    track->setActiveChainIndex(-1);
+    testing::settle();
+    auto chain = Chain::create();
+    Edits edits;
+    edits.run([&](UndoManager* undo) { track->addChain(chain, true, undo); });
+    EXPECT_EQ(track->activeChainIndex(), 0);
+    EXPECT_EQ(track->activeChainIndexCache.get(), 0);
+    EXPECT_EQ(track->inspectedChain.get(), chain);
+    EXPECT_EQ(chain->parentTrack.lock(), track);
+    EXPECT_EQ(edits.undo.undoActionName(), "Add Chain");
+    edits.undoStep();
+    EXPECT_TRUE(track->modules().empty());
+    EXPECT_EQ(track->activeChainIndex(), -1);
+    EXPECT_EQ(edits.undo.redoActionName(), "Remove Chain");
+    edits.redoStep();
+    ASSERT_EQ(track->modules().size(), 1u);
+    EXPECT_EQ(track->modules()[0], chain);
+
+    auto untyped = Track::create();
+    untyped->trackType = std::nullopt;
+    auto feedback = Chain::create();
+    feedback->isFeedback = true;
+    untyped->addChain(feedback, false, nullptr);
+    EXPECT_EQ(untyped->trackType.get(), TrackType::feedbackLoop) << "the type is inferred without select too";
+    testing::settle();
+}
+
+TEST(TrackChainEditingTest, NewChainsCarryTheTrackTypesContent) {
+    auto laser = Track::createWithType(TrackType::laser, std::nullopt, false);
+    auto chain = laser->newChain(true, nullptr);
+    EXPECT_NE(chain->laserOscillator.get(), nullptr);
+    EXPECT_EQ(chain->name.get(), "Chain");
+    EXPECT_EQ(laser->activeChainIndex(), 1);
+    auto loop = Track::createWithType(TrackType::feedbackLoop, std::nullopt, false);
+    EXPECT_TRUE(loop->newChain(false, nullptr)->isFeedback.get());
+    EXPECT_EQ(loop->activeChainIndex(), 0);
+    testing::settle();
+}
+
+TEST(TrackChainEditingTest, RemovingKeepsTheLiveIndexInTheShorterList) {
+    struct Row {
+        size_t count;
+        int live;
+        size_t removed;
+        int expected;
+        const char* remaining;
+    };
+    const Row rows[] = {
+        {1, 0, 0, -1, ""},   {3, 1, 0, 1, "12"}, {3, 2, 2, 1, "01"},
+        {3, 0, 1, 0, "02"},  {3, -1, 0, -1, "12"},
+    };
+    for (const Row& row : rows) {
+        auto track = trackWithChains(row.count);
+        track->selectChain(row.live);
+        if (row.live == -1) track->unloadChain(nullptr);
+        testing::settle();
+        auto removed = track->modules()[row.removed];
+        Edits edits;
+        edits.run([&](UndoManager* undo) { track->removeChain(removed, undo); });
+        EXPECT_EQ(track->activeChainIndex(), row.expected) << row.count << " " << row.removed;
+        EXPECT_EQ(track->activeChainIndexCache.get(), row.expected);
+        EXPECT_EQ(order(*track), row.remaining);
+        EXPECT_EQ(edits.undo.undoActionName(), "Remove Chain");
+        edits.undoStep();
+        EXPECT_EQ(track->modules()[row.removed], removed) << "undo puts it back where it was";
+        EXPECT_EQ(track->activeChainIndex(), row.live);
+        edits.redoStep();
+        EXPECT_EQ(order(*track), row.remaining) << "redo removes it again";
+    }
+    auto track = trackWithChains(1);
+    EXPECT_FALSE(track->detachChain(Chain::create(), nullptr)) << "a chain of another track";
+}
+
+TEST(TrackChainEditingTest, ReinsertingClampsToTheList) {
+    struct Row {
+        size_t count;
+        int index;
+        int previousLive;
+        const char* order;
+        int live;
+    };
+    const Row rows[] = {{2, 2, 2, "01x", 2}, {1, 5, 5, "0x", 1}, {2, 0, 0, "x01", 0}};
+    for (const Row& row : rows) {
+        auto track = trackWithChains(row.count);
+        auto chain = Chain::create();
+        chain->name = "Cx";
+        track->reinsertChain(chain, row.index, row.previousLive, nullptr);
+        testing::settle();
+        EXPECT_EQ(order(*track), row.order);
+        EXPECT_EQ(track->activeChainIndex(), row.live);
+    }
+}
+
+TEST(TrackChainEditingTest, ClampChainIndex) {
+    auto empty = trackWithChains(0);
+    EXPECT_EQ(empty->clampChainIndex(2), -1);
+    auto track = trackWithChains(3);
+    const std::pair<int, int> rows[] = {{-1, -1}, {-3, 0}, {1, 1}, {7, 2}};
+    for (auto [index, expected] : rows) EXPECT_EQ(track->clampChainIndex(index), expected) << index;
+}
+
+TEST(TrackChainEditingTest, MovingChainsAndUndo) {
+    struct Row {
+        int from, to;
+        const char* moved;
+    };
+    const Row rows[] = {{0, 2, "120"}, {2, 0, "201"}, {1, 2, "021"}, {0, 0, "012"}, {0, 3, "012"}, {-1, 1, "012"}};
+    for (const Row& row : rows) {
+        auto track = trackWithChains(3);
+        track->selectChain(1);
+        Edits edits;
+        edits.run([&](UndoManager* undo) { track->moveChain(row.from, row.to, undo); });
+        EXPECT_EQ(order(*track), row.moved) << row.from << "->" << row.to;
+        EXPECT_EQ(track->activeChainIndex(), 1) << "the live index keeps its number";
+        if (std::string(row.moved) == "012") {
+            EXPECT_FALSE(edits.undo.canUndo());
+            continue;
+        }
+        EXPECT_EQ(edits.undo.undoActionName(), "Move Chain");
+        edits.undoStep();
+        EXPECT_EQ(order(*track), "012");
+        edits.redoStep();
+        EXPECT_EQ(order(*track), row.moved);
+    }
+}
+
+TEST(TrackChainEditingTest, DuplicatingAppendsALiveCopy) {
+    auto track = trackWithChains(2);
+    Edits edits;
+    edits.run([&](UndoManager* undo) { track->duplicateChain(track->modules()[0], undo); });
+    ASSERT_EQ(track->modules().size(), 3u);
+    EXPECT_EQ(track->modules()[2]->name.get(), "C0 (copy)");
+    EXPECT_NE(track->modules()[2]->id, track->modules()[0]->id);
+    EXPECT_EQ(track->activeChainIndex(), 2);
+    EXPECT_EQ(edits.undo.undoActionName(), "Duplicate Chain");
+    edits.undoStep();
+    EXPECT_EQ(track->modules().size(), 2u);
+    EXPECT_EQ(track->activeChainIndex(), 1);
+}
+
+TEST(TrackChainEditingTest, UnloadingAndLoadingAgainWithUndo) {
+    auto track = trackWithChains(3);
+    track->selectChain(2);
+    testing::settle();
+    Edits edits;
+    edits.run([&](UndoManager* undo) { track->unloadChain(undo); });
+    EXPECT_EQ(track->activeChainIndex(), -1);
+    EXPECT_EQ(track->activeChainIndexCache.get(), -1);
+    EXPECT_EQ(track->activeChain(), nullptr);
+    EXPECT_EQ(track->activeChainOnMain(), nullptr);
+    EXPECT_EQ(edits.undo.undoActionName(), "Unload Chain");
+    edits.undoStep();
+    EXPECT_EQ(track->activeChainIndex(), 2);
+    EXPECT_EQ(track->activeChainIndexCache.get(), 2);
+    EXPECT_EQ(edits.undo.redoActionName(), "Load Chain");
+    edits.redoStep();
+    EXPECT_EQ(track->activeChainIndex(), -1);
+    edits.undoStep();
+    EXPECT_EQ(track->activeChainIndex(), 2);
+
+    track->unloadChain(nullptr);
+    track->unloadChain(nullptr);
+    EXPECT_EQ(track->activeChainIndex(), -1) << "unloading twice is harmless";
+    testing::settle();
+}
+
+TEST(TrackChainEditingTest, DroppedChainsJoinWithoutTakingOverTheLiveOne) {
+    auto empty = trackWithChains(0);
+    auto dropped = Chain::create();
+    empty->appendDroppedChain(dropped, nullptr);
+    testing::settle();
+    EXPECT_EQ(empty->activeChainIndex(), 0) << "the only chain becomes live";
+    EXPECT_TRUE(dropped->isExpanded.get());
+    EXPECT_EQ(dropped->trackId, empty->id);
+    auto busy = trackWithChains(2);
+    busy->appendDroppedChain(Chain::create(), nullptr);
+    EXPECT_EQ(busy->activeChainIndex(), 0);
+    EXPECT_EQ(busy->modules().size(), 3u);
+    testing::settle();
+}
+
+TEST(TrackChainEditingTest, ListEditsPingTheMIDIModule) {
+    auto track = trackWithChains(2);
+    int pings = 0;
+    auto observer = NotificationCenter::defaultCenter().addObserver("PingMIDIUpdate", [&](const Notification&) { ++pings; });
+    track->addChain(Chain::create(), false, nullptr);
+    EXPECT_GT(pings, 0);
+    pings = 0;
+    track->unloadChain(nullptr);
+    EXPECT_GT(pings, 0);
+    pings = 0;
+    track->selectChain(1);
+    testing::settle();
+    EXPECT_GT(pings, 0) << "a set-up that found a live chain tells the MIDI module";
+}
+
+TEST(TrackChainEditingTest, MacroListFollowsTheLiveChain) {
+    auto track = trackWithChains(1);
+    const auto& chain = track->modules()[0];
+    chain->isFeedback = true;
+    chain->ensureMacroCount(2);
+    testing::settle();
+    track->setEnabledMacroCount(1);
+    track->rebuildMacros(true);
+    auto labels = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : track->macroParameters.get()) names.push_back(entry.label);
+        return names;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Feedback", "Macro 1", "Macro 2"}))
+        << "track macros only with locked effects on";
+    track->isPostFXEnabled()->setIsOn(true);
+    track->rebuildMacros(false);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Track Macro 1", "Feedback", "Macro 1", "Macro 2"}));
+    track->feedback()->dryWet()->setMap(ParameterSourceData(ParameterSource::global, 0));
+    track->rebuildMacros(false);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Track Macro 1", "Macro 1", "Macro 2"}));
+    track->unloadChain(nullptr);
+    track->rebuildMacros(false);
+    EXPECT_TRUE(labels().empty());
+    testing::settle();
+}
+
+TEST(TrackChainEditingTest, RemovingAnEffectFindsItWhereverItSits) {
+    auto slot = VideoEffect::create(ISFRenderWrapper(), EffectType::effect);
+    auto nested = Chain::createWithEffects({});
+    nested->postFeedback = Chain::EffectList{slot};
+    auto group = VideoEffect::create(ISFRenderWrapper::chain(nested), EffectType::effect);
+    auto outer = Chain::createWithEffects({group});
+    auto track = Track::create();
+    track->setModules({outer});
+    auto locked = VideoEffect::create(ISFRenderWrapper(), EffectType::effect);
+    track->setLockedEffects({locked});
+    EXPECT_TRUE(track->removeEffect(slot));
+    EXPECT_TRUE(nested->postFeedback->empty());
+    EXPECT_EQ(outer->videoEffects->size(), 1u);
+    EXPECT_TRUE(track->removeEffect(locked));
+    EXPECT_TRUE(track->lockedEffects().empty());
+    EXPECT_FALSE(track->removeEffect(VideoEffect::create(ISFRenderWrapper(), EffectType::effect)));
+    EXPECT_EQ(Track::firstEmptySlotIndex({group, slot}), 1u);
+    EXPECT_EQ(Track::firstEmptySlotIndex({group}), std::nullopt);
+    testing::settle();
+}
+
+TEST(TrackChainSwitchTest, PicksWrapAround) {
+    auto track = trackWithChains(4);
+    track->selectPreviousChain();
+    EXPECT_EQ(track->activeChainIndex(), 3);
+    track->selectNextChain();
+    EXPECT_EQ(track->activeChainIndex(), 0);
+    track->unloadChain(nullptr);
+    track->selectNextChain();
+    EXPECT_EQ(track->activeChainIndex(), 0) << "from the unloaded state next picks the first";
+    track->unloadChain(nullptr);
+    track->selectPreviousChain();
+    EXPECT_EQ(track->activeChainIndex(), 3);
+    track->selectFirstChain();
+    EXPECT_EQ(track->activeChainIndexCache.get(), 0);
+
+    auto single = trackWithChains(1);
+    single->selectRandomChain();
+    MainQueue::drain();
+    EXPECT_EQ(single->activeChainIndex(), 0);
+    auto pair = trackWithChains(2);
+    for (int round = 0; round < 6; ++round) {
+        int before = pair->activeChainIndex();
+        pair->performSlotSwitch(SlotSwitchRequest::random());
+        MainQueue::drain();
+        EXPECT_EQ(pair->activeChainIndex(), 1 - before);
+    }
+    pair->performSlotSwitch(SlotSwitchRequest::slot(7));
+    pair->performSlotSwitch(SlotSwitchRequest::slot(0));
+    EXPECT_EQ(pair->activeChainIndex(), 0) << "switch requests land on the main queue";
+    testing::settle();
+}
+
+TEST(TrackChainSwitchTest, CrossfadeOrCutOnTheRenderSide) {
+    RenderClock::setFixedTimeForTesting(12.5);
+    struct Row {
+        bool running;
+        bool crossfade;
+        std::optional<float> mappedInput;  // rendered duration input, mapped
+        float duration;
+        Track::TransitionState state;
+        double expectedDuration;
+    };
+    const Row rows[] = {
+        {true, true, std::nullopt, 0.5f, Track::TransitionState::crossfading, 0.5},
+        {true, true, 0.0f, 0.5f, Track::TransitionState::crossfading, 0.05},
+        {true, true, std::nullopt, 0.0f, Track::TransitionState::crossfading, 0.01},
+        {false, true, std::nullopt, 0.5f, Track::TransitionState::idle, 0},
+        {true, false, std::nullopt, 0.5f, Track::TransitionState::idle, 0},
+    };
+    for (const Row& row : rows) {
+        auto track = trackWithChains(2);
+        const auto& first = track->modules()[0];
+        const auto& second = track->modules()[1];
+        track->crossfadeEnabled()->setIsOn(row.crossfade);
+        track->crossfadeDuration = row.duration;
+        track->crossfadeCurve = Track::CrossfadeCurve::easeOut;
+        if (row.mappedInput) {
+            track->crossfadeDurationInput()->applyValue(*row.mappedInput);
+            track->crossfadeDurationInput()->setMap(ParameterSourceData(ParameterSource::global, 0));
+        }
+        track->setRunning(row.running);
+        testing::settle();
+        track->selectChain(1);
+        testing::settle();
+        EXPECT_EQ(track->transitionState, row.state);
+        EXPECT_EQ(track->activeChainCache().lock(), second);
+        EXPECT_EQ(second->isRunning(), row.running);
+        if (row.state == Track::TransitionState::crossfading) {
+            EXPECT_EQ(track->previousModule.lock(), first);
+            EXPECT_NEAR(track->chainCrossfadeTransition.duration, row.expectedDuration, 1e-6);
+            EXPECT_EQ(track->chainCrossfadeTransition.easing, SlotEasing::easeOut);
+            EXPECT_EQ(track->chainCrossfadeTransition.fraction, 0);
+            EXPECT_EQ(track->chainCrossfadeClock.lastTime, 12.5);
+        } else {
+            EXPECT_EQ(track->previousModule.lock(), nullptr);
+            EXPECT_FALSE(first->isRunning()) << "a cut stops the chain it left";
+        }
+    }
+    RenderClock::setFixedTimeForTesting(-1);
+
+    auto track = trackWithChains(2);
+    track->crossfadeEnabled()->setIsOn(true);
+    track->setRunning(true);
+    track->unloadChain(nullptr);
+    testing::settle();
+    EXPECT_EQ(track->activeChainCache().lock(), nullptr);
+    EXPECT_EQ(track->transitionState, Track::TransitionState::idle);
+    EXPECT_FALSE(track->modules()[0]->isRunning());
+    EXPECT_EQ(track->cachedSelectedIndex(), -1);
+}
+
+TEST(TrackChainSwitchTest, InspectorFollowsOnlyFromTheLiveChain) {
+    testing::LogCapture log;
+    auto track = trackWithChains(3);
+    track->inspectedChain = track->modules()[0];
+    track->selectChain(1);
+    testing::settle();
+    EXPECT_EQ(track->inspectedChain.get(), track->modules()[1]);
+    auto lines = log.linesStartingWith("[CHAINSLOT-DEBUG-FOLLOW]");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "[CHAINSLOT-DEBUG-FOLLOW] track=Track inspection follows live chain -> slot 1");
+
+    track->inspectedChain = track->modules()[0];
+    track->selectChain(2);
+    testing::settle();
+    EXPECT_EQ(track->inspectedChain.get(), track->modules()[0]) << "the user was inspecting another chain";
+
+    int64_t cache = track->activeChainIndexCache.get();
+    track->selectChain(2);
+    testing::settle();
+    EXPECT_EQ(track->activeChainIndexCache.get(), cache);
+    EXPECT_EQ(log.linesStartingWith("[CHAINSLOT-DEBUG-FOLLOW]").size(), 1u);
+}
+
+// --- 3-D objects
+
+std::shared_ptr<OpaqueStoredForm> object3D(const std::string& name) {
+    return std::make_shared<OpaqueStoredForm>(
+        nlohmann::json{{"id", UUID::random().uuidString()}, {"name", name}, {"object_type", "pointCloud"}});
+}
+
+std::string objectNames(const Chain& chain) {
+    std::string names;
+    for (const auto& object : chain.scene3DObjects.get()) names += object->json().at("name").get<std::string>() + ",";
+    return names;
+}
+
+TEST(Track3DObjectTest, InsertDuplicateAndRemoveWithUndo) {
+    auto track = Track::createWithType(TrackType::threeD, std::nullopt, false);
+    testing::settle();
+    const auto& chain = track->modules()[0];
+    auto a = object3D("A");
+    auto b = object3D("B");
+    Edits edits;
+    edits.run([&](UndoManager* undo) { track->insert3DObject(a, nullptr, "Paste", undo); });
+    edits.run([&](UndoManager* undo) { track->insert3DObject(b, nullptr, "Paste", undo); });
+    EXPECT_EQ(objectNames(*chain), "A,B,");
+    std::shared_ptr<OpaqueStoredForm> copy;
+    edits.run([&](UndoManager* undo) { copy = track->duplicate3DObject(b, undo); });
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(objectNames(*chain), "A,B,B Copy,");
+    EXPECT_NE(copy->identifier(), b->identifier());
+    EXPECT_EQ(edits.undo.undoActionName(), "Duplicate 3D Object");
+    edits.undoStep();
+    EXPECT_EQ(objectNames(*chain), "A,B,");
+
+    testing::LogCapture log;
+    edits.run([&](UndoManager* undo) { track->remove3DObject(a, undo); });
+    EXPECT_EQ(objectNames(*chain), "B,");
+    EXPECT_EQ(log.linesStartingWith("[3DEDIT-DEBUG-REMOVE]"),
+              (std::vector<std::string>{"[3DEDIT-DEBUG-REMOVE] A from 'FX Bus' playing=true"}));
+    edits.undoStep();
+    EXPECT_EQ(objectNames(*chain), "A,B,") << "back at its old index";
+    edits.redoStep();
+    EXPECT_EQ(objectNames(*chain), "B,");
+    edits.undoStep();
+    EXPECT_EQ(objectNames(*chain), "A,B,");
+
+    track->remove3DObject(object3D("Ghost"), nullptr);
+    EXPECT_EQ(log.linesStartingWith("[3DEDIT-DEBUG-REMOVE] Ghost").back(),
+              "[3DEDIT-DEBUG-REMOVE] Ghost not found in any chain of 3D");
+}
+
+TEST(Track3DObjectTest, OnlyThreeDTracksTakeObjectsAndDuplicateIdsGoTogether) {
+    auto layer = trackWithChains(1);
+    layer->insert3DObject(object3D("A"), nullptr, "Paste", nullptr);
+    EXPECT_TRUE(layer->modules()[0]->scene3DObjects->empty());
+
+    auto track = Track::createWithType(TrackType::threeD, std::nullopt, false);
+    auto twin = object3D("T");
+    track->modules()[0]->scene3DObjects = Chain::ObjectList{twin, object3D("K"), std::make_shared<OpaqueStoredForm>(*twin)};
+    track->remove3DObject(twin, nullptr);
+    EXPECT_EQ(objectNames(*track->modules()[0]), "K,");
+    testing::settle();
+}
+
+TEST(Track3DObjectTest, ChainLevelSharesTheFaderDuringACrossfade) {
+    auto project = Project::create();
+    auto track = trackWithChains(3);
+    track->fader()->applyValue(0.8f);
+    EXPECT_FLOAT_EQ(track->chainLevel(nullptr), 0.8f) << "without a project the fader alone";
+    track->owningProject = project;
+    track->crossfadeEnabled()->setIsOn(true);
+    track->setRunning(true);
+    testing::settle();
+    track->selectChain(1);
+    testing::settle();
+    ASSERT_EQ(track->transitionState, Track::TransitionState::crossfading);
+    track->chainCrossfadeTransition.fraction = 0.25;
+    EXPECT_NEAR(track->chainLevel(track->modules()[0].get()), 0.6f, 1e-5);
+    EXPECT_NEAR(track->chainLevel(track->modules()[1].get()), 0.2f, 1e-5);
+    EXPECT_NEAR(track->chainLevel(track->modules()[2].get()), 0.8f, 1e-5);
+    track->chainCrossfadeTransition.duration = 0;
+    EXPECT_NEAR(track->chainLevel(track->modules()[1].get()), 0.8f, 1e-5) << "a cut is complete";
+    track->isMuted()->setIsOn(true);
     testing::settle();
 }
 
