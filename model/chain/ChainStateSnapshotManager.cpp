@@ -14,6 +14,7 @@
 #include "model/parameters/ParameterIndexEntry.h"
 #include "model/parameters/RendererIndexSource.h"
 #include "model/parameters/VideoEffectIndexEntries.h"
+#include "model/track/ISFMixer.h"
 #include "model/track/RendererPayload.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
@@ -70,9 +71,12 @@ std::vector<std::shared_ptr<Parameter>> rendererParameters(const ISFRenderWrappe
     return parameters;
 }
 
-// The slot mixer's dry/wet amount. The blend stage is still kept as its stored form, so there
-// is no live amount to read or write yet.
-std::shared_ptr<FloatValue> mixerDryWet(const VideoEffect&) { return nullptr; }
+// The slot mixer's dry/wet amount; the mixer is made with the slot, but a slot without one is
+// skipped rather than trusted.
+std::shared_ptr<FloatValue> mixerDryWet(const VideoEffect& slot) {
+    const auto& mixer = slot.mixer();
+    return mixer ? mixer->dryWet() : nullptr;
+}
 
 void setIfDiffers(FloatValue& value, float target) {
     if (std::fabs(value.displayedValue() - target) > writeTolerance) value.setValue(target);
@@ -406,8 +410,11 @@ void ChainStateSnapshotManager::applyDiscreteState(const EffectState& state, Vid
     // Assigning runs the switch's observer even when the value stays, which the render side
     // relies on to pick the state up again.
     slot.isEnabled = state.isEnabled;
-    // The blend stage, the renderers' settings and media selections and the texture sampler are
-    // still kept as stored forms; their stored parts wait for those models.
+    // A black-out stored without a blend mode is not applied on its own.
+    if (state.blendMode)
+        if (const auto& mixer = slot.mixer()) mixer->applyBlendState(*state.blendMode, state.blendBlackOut);
+    // The renderers' settings and media selections and the texture sampler are still kept as
+    // stored forms; their stored parts wait for those models.
 }
 
 void ChainStateSnapshotManager::applyParameterValue(const Value& value, const Parameter& parameter) {
@@ -679,11 +686,15 @@ void ChainStateSnapshotManager::stepParameter(const Value& start, const Value& t
 EffectState ChainStateSnapshotManager::captureEffectState(const VideoEffect& slot) {
     EffectState state;
     state.isEnabled = slot.isEnabled.get();
-    if (auto dryWet = mixerDryWet(slot)) state.mix = dryWet->displayedValue();
+    if (const auto& mixer = slot.mixer()) {
+        state.mix = mixer->dryWet()->displayedValue();
+        state.blendMode = std::string(ISFMixer::rawValue(mixer->blendMode.get()));
+        state.blendBlackOut = mixer->blackOut()->isOn();
+    }
     for (const auto& parameter : rendererParameters(slot.renderer.get()))
         if (std::optional<Value> value = storedValueOf(*parameter)) state.parameters.push_back({parameter->name, *value});
-    // Media selections, texture sources, blend settings and renderer settings wait for the
-    // models of the blend stage and the renderers, which are still kept as stored forms.
+    // Media selections, texture sources and renderer settings wait for the renderers' models,
+    // which are still kept as stored forms.
     return state;
 }
 

@@ -4,6 +4,7 @@
 #include "model/parameters/ChainIndexEntries.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/RendererIndexSource.h"
+#include "model/track/ISFMixer.h"
 #include "model/track/RendererPayload.h"
 #include "model/track/VideoEffect.h"
 
@@ -124,6 +125,10 @@ VideoEffectIndexEntries::Slot VideoEffectIndexEntries::slotFields(const VideoEff
     fields.name = slot.name();
     const ISFRenderWrapper& renderer = slot.renderer.get();
     fields.sceneParameters = sceneParametersOf(renderer, 0);
+    if (const auto& mixer = slot.mixer()) {
+        fields.mixerDryWet = mixer->dryWet();
+        fields.mixerBlackOut = mixer->blackOut();
+    }
     switch (renderer.kind()) {
         case ISFRenderWrapper::Kind::chain: fields.renderer = renderer.nestedChain(); break;
         case ISFRenderWrapper::Kind::effect: break;

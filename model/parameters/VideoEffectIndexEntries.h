@@ -59,7 +59,7 @@ public:
         std::string name;
         std::vector<std::shared_ptr<Parameter>> sceneParameters;
         Renderer renderer;
-        // The blend stage; absent until the slot's mixer is loaded.
+        // The blend stage: the slot mixer's dry/wet and black-out; a record without them lists none.
         std::shared_ptr<FloatValue> mixerDryWet;
         std::shared_ptr<BoolValue> mixerBlackOut;
     };

@@ -12,6 +12,7 @@
 #include "model/parameters/Metal3DIndexEntries.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/RendererIndexSource.h"
+#include "model/track/ISFMixer.h"
 #include "model/track/RendererPayload.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
@@ -366,6 +367,65 @@ TEST_F(ChainSnapshotEngineTest, ATimedFadeInterpolatesFloatsAndSwitchesBoolsAtTh
     EXPECT_FLOAT_EQ(fixture.amount->inputValue(), 1.0f);
     EXPECT_TRUE(fixture.invertValue().isOn());
     EXPECT_FALSE(fixture.manager->activeFade());
+}
+
+TEST_F(ChainSnapshotEngineTest, ASlotsMixIsCapturedAppliedAndFaded) {
+    using BlendMode = ISFMixer::BlendMode;
+    ShaderChain fixture;
+    ISFMixer& mixer = *fixture.slot->mixer();
+    FloatValue& dryWet = *mixer.dryWet();
+    auto changeMix = [&](float amount) {
+        dryWet.setInputValue(amount);
+        mixer.setBlackOut(false);
+        mixer.blendMode = BlendMode::screen;
+        mixer.refreshActiveBlendMode();
+        testing::settle();
+    };
+    dryWet.setInputValue(0.2f);
+    testing::settle();
+    fixture.manager->captureSnapshot(0, *fixture.chain);
+    auto snapshot = fixture.manager->slots()[0];
+    const EffectState& state = snapshot->effectStates.at(fixture.slot->id.uuidString());
+    EXPECT_FLOAT_EQ(state.mix, 0.2f);
+    EXPECT_EQ(state.blendMode, "mix");
+    EXPECT_EQ(state.blendBlackOut, true);
+
+    changeMix(0.9f);
+    auto comparison = ChainStateSnapshotManager::compareSnapshot(*snapshot, *fixture.chain);
+    EXPECT_TRUE(comparison.edited);
+    ASSERT_EQ(comparison.marks.size(), 1u);
+    EXPECT_EQ(comparison.marks[0].first.get(), &dryWet);
+    EXPECT_FLOAT_EQ(comparison.marks[0].second, 0.2f);
+
+    fixture.manager->recallSnapshot(snapshot, *fixture.chain);
+    testing::settle();
+    EXPECT_FLOAT_EQ(dryWet.inputValue(), 0.2f);
+    EXPECT_EQ(mixer.blendMode.get(), BlendMode::mix);
+    EXPECT_TRUE(mixer.blackOut()->isOn());
+    EXPECT_EQ(mixer.activeBlendMode(), BlendMode::mixBO);
+    EXPECT_FALSE(ChainStateSnapshotManager::compareSnapshot(*snapshot, *fixture.chain).edited);
+
+    // Timed: the blend applies at the start, the mix moves with the fade.
+    changeMix(1.0f);
+    fixture.setFadeSeconds(2);
+    testing::settle();
+    fixture.manager->recallSnapshot(snapshot, *fixture.chain);
+    testing::settle();
+    EXPECT_EQ(mixer.blendMode.get(), BlendMode::mix);
+    EXPECT_TRUE(mixer.blackOut()->isOn());
+    EXPECT_FLOAT_EQ(dryWet.inputValue(), 1.0f);
+    fixture.tick(101);
+    EXPECT_FLOAT_EQ(dryWet.inputValue(), 0.6f);
+    fixture.tick(102);
+    EXPECT_FLOAT_EQ(dryWet.inputValue(), 0.2f);
+    EXPECT_FALSE(fixture.manager->activeFade());
+
+    // A black-out stored without a blend mode stays as it is.
+    EffectState blackOutOnly = state;
+    blackOutOnly.blendMode = std::nullopt;
+    blackOutOnly.blendBlackOut = false;
+    ChainStateSnapshotManager::applyDiscreteState(blackOutOnly, *fixture.slot);
+    EXPECT_TRUE(mixer.blackOut()->isOn());
 }
 
 TEST_F(ChainSnapshotEngineTest, AnOverlayTurnedOffHoldsItsSectionAndFadesItsOpacity) {

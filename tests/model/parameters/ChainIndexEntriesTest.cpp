@@ -45,10 +45,15 @@ TEST(ChainIndexEntriesTest, TriggerMacrosSnapshotsThenTheThreeSlotLists) {
                          join({"Lights", "Chain 2", "Trigger"}), join({"Lights", "Chain 2", "Size"}),
                          join({"Lights", "Chain 2", "Snapshot Next"}), join({"Lights", "Chain 2", "Snapshot Prev"}),
                          join({"Lights", "Chain 2", "Snapshot Random"}), join({"Lights", "Chain 2", "Blur", "radius"}),
-                         join({"Lights", "Chain 2", "Blur", "radius"}), join({"Lights", "Chain 2 Pre", "Key", "level"}),
-                         join({"Lights", "Chain 2 Post", "Glow", "amount"})}));
+                         join({"Lights", "Chain 2", "Blur", "Dry/Wet"}), join({"Lights", "Chain 2", "Blur", "Black Out"}),
+                         join({"Lights", "Chain 2", "Blur", "radius"}), join({"Lights", "Chain 2", "Blur", "Dry/Wet"}),
+                         join({"Lights", "Chain 2", "Blur", "Black Out"}), join({"Lights", "Chain 2 Pre", "Key", "level"}),
+                         join({"Lights", "Chain 2 Pre", "Key", "Dry/Wet"}), join({"Lights", "Chain 2 Pre", "Key", "Black Out"}),
+                         join({"Lights", "Chain 2 Post", "Glow", "amount"}), join({"Lights", "Chain 2 Post", "Glow", "Dry/Wet"}),
+                         join({"Lights", "Chain 2 Post", "Glow", "Black Out"})}));
     // Two slots of one name: equal paths, different ids.
-    EXPECT_NE(entries[5].id, entries[6].id);
+    EXPECT_NE(entries[5].id, entries[8].id);
+    EXPECT_NE(entries[6].id, entries[9].id);
     testing::settle();
 }
 

@@ -80,7 +80,8 @@ TEST(ParameterIDFanOutTest, EffectListsPairSlotsOfEqualCounts) {
     auto a = slot(5), a2 = slot(5), b = slot(4), b2 = slot(6);
     auto fanOut = ParameterIDFanOut::betweenEffectLists({a, b}, {a2, b2});
     ASSERT_TRUE(fanOut);
-    EXPECT_EQ(fanOut->entries.size(), 5u);
+    // The pair of equal slots: five scene parameters and the two of its blend stage.
+    EXPECT_EQ(fanOut->entries.size(), 7u);
     EXPECT_FALSE(ParameterIDFanOut::betweenEffectLists({a}, {a2, b2}));
     auto chain = Chain::createWithEffects({slot(2)});
     auto longer = Chain::createWithEffects({slot(3)});

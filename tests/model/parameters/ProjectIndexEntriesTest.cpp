@@ -11,6 +11,7 @@
 #include "model/parameters/ParameterIndexable.h"
 #include "model/project/Project.h"
 #include "model/track/ISFFeedback.h"
+#include "model/track/ISFMixer.h"
 #include "model/track/Track.h"
 #include "model/values/BoolValue.h"
 #include "model/values/ChainMacro.h"
@@ -102,8 +103,10 @@ TEST(ProjectIndexEntriesTest, PathsLeadToTheirParametersAndBack) {
     auto chain = Chain::create();
     auto macro = ChainMacro::create("Size");
     chain->macros = Chain::MacroList{macro};
+    auto grade =
+        testing::slotWith(ISFRenderWrapper::Kind::isf, "Grade", {gain, bypass, mode, testing::floatNamed("lift")});
     chain->videoEffects = Chain::EffectList{
-        testing::slotWith(ISFRenderWrapper::Kind::isf, "Grade", {gain, bypass, mode, testing::floatNamed("lift")}),
+        grade,
         testing::slotWith(ISFRenderWrapper::Kind::gpuEffect, "Plug", {},
                           VideoEffectIndexEntries::NativeEffect{{tint}, true})};
     chain->preFeedback = Chain::EffectList{testing::slotWith(ISFRenderWrapper::Kind::isf, "Key", {level})};
@@ -136,6 +139,7 @@ TEST(ProjectIndexEntriesTest, PathsLeadToTheirParametersAndBack) {
         {join({"Lights", "Chain 2", "Grade", "bypass"}), bypass->value.get<BoolValue>()->id()},
         {join({"Lights", "Chain 2", "Grade", "mode"}), mode->value.get<SelectValue>()->id()},
         {join({"Lights", "Chain 2", "Plug", "tint", "S"}), colour.s()->id()},
+        {join({"Lights", "Chain 2", "Grade", "Dry/Wet"}), grade->mixer()->dryWet()->id()},
         {join({"Lights", "Chain 2 Pre", "Key", "level"}), level->value.get<FloatValue>()->id()},
         {join({"Lights", "Chain 2 Post", "Blur", "radius"}), radius->value.get<FloatValue>()->id()},
         {"Global Mod 2 MIDI", project->modSources().globals()[1]->midiValue()->id()},

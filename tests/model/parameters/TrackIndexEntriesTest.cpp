@@ -34,15 +34,18 @@ TEST(TrackIndexEntriesTest, HeadMacrosChainsThenTrackLevelSlots) {
                            testing::slotWith(ISFRenderWrapper::Kind::isf, "Grade", {testing::floatNamed("gain")})};
     auto entries = TrackIndexEntries::entries(track, "");
     auto paths = pathsOf(entries);
-    ASSERT_EQ(paths.size(), 14u + 1 + 4 + 4 + 3);
+    // Each track-level slot: its parameter, then its blend stage's Dry/Wet and Black Out.
+    ASSERT_EQ(paths.size(), 14u + 1 + 4 + 4 + 3 * 3);
     EXPECT_EQ(paths[14], join({"Lights", "Fader"}));
     EXPECT_NE(entries[14].id, entries[0].id);
     EXPECT_EQ(paths[15], join({"Lights", "Chain 1", "Trigger"}));
     EXPECT_EQ(paths[19], join({"Lights", "Chain 2", "Trigger"}));
     EXPECT_EQ(paths[23], join({"Lights", "Master FX", "Grade", "gain"}));
-    EXPECT_EQ(paths[24], paths[23]);
-    EXPECT_NE(entries[24].id, entries[23].id);
-    EXPECT_EQ(paths[25], join({"Lights", "Master Pre-FX", "Key", "level"}));
+    EXPECT_EQ(paths[24], join({"Lights", "Master FX", "Grade", "Dry/Wet"}));
+    EXPECT_EQ(paths[26], paths[23]);
+    EXPECT_NE(entries[26].id, entries[23].id);
+    EXPECT_EQ(paths[29], join({"Lights", "Master Pre-FX", "Key", "level"}));
+    EXPECT_EQ(paths.back(), join({"Lights", "Master Pre-FX", "Key", "Black Out"}));
     testing::settle();
 }
 
@@ -91,8 +94,9 @@ TEST(TrackIndexEntriesTest, ARealTrackListsItsOwnValuesInOrder) {
     }
     EXPECT_NE(entries[15].id, entries[0].id);
 
-    // Chain 1's entries, then chain 2's, fill the span up to the two track-level slots.
-    const size_t slots = entries.size() - 2;
+    // Chain 1's entries, then chain 2's, fill the span up to the two track-level slots (each
+    // its parameter and its blend stage's two).
+    const size_t slots = entries.size() - 6;
     size_t i = std::size(head);
     const std::string chain1 = join({"Lights", "Chain 1"});
     const std::string chain2 = join({"Lights", "Chain 2"});
@@ -103,8 +107,9 @@ TEST(TrackIndexEntriesTest, ARealTrackListsItsOwnValuesInOrder) {
     EXPECT_EQ(i, slots) << entries[i].path;
     EXPECT_EQ(entries[slots].path, join({"Lights", "Master FX", "Grade", "gain"}));
     EXPECT_EQ(entries[slots].id, gain->value.get<FloatValue>()->id());
-    EXPECT_EQ(entries.back().path, join({"Lights", "Master Pre-FX", "Key", "level"}));
-    EXPECT_EQ(entries.back().id, level->value.get<FloatValue>()->id());
+    EXPECT_EQ(entries[slots + 3].path, join({"Lights", "Master Pre-FX", "Key", "level"}));
+    EXPECT_EQ(entries[slots + 3].id, level->value.get<FloatValue>()->id());
+    EXPECT_EQ(entries.back().path, join({"Lights", "Master Pre-FX", "Key", "Black Out"}));
 
     // A rename shows at the next walk under the same identifiers; a prefix goes before the name.
     track->name = std::string("Beams");

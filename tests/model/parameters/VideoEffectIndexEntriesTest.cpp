@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/chain/Chain.h"
+#include "model/track/ISFMixer.h"
 #include "model/values/ColorValue.h"
 #include "model/values/playlists/ImageSelectValue.h"
 #include "model/values/playlists/ImageSourceWrapper.h"
@@ -108,9 +109,13 @@ TEST(VideoEffectIndexEntriesTest, RealSlotsReadTheirRendererAndNesting) {
                                    VideoEffectIndexEntries::Feedback{FloatValue::create(0)});
     auto outer = VideoEffect::createEffect(ISFRenderWrapper::effect(inner));
     outer->nameOverride = std::string("Outer");
-    // A nested slot lends only its scene parameters.
-    EXPECT_EQ(pathsOf(VideoEffectIndexEntries::entries(*outer, "")),
-              (std::vector<std::string>{join({"Outer", "gain"})}));
+    // A nested slot lends only its scene parameters; the blend stage is the outer slot's.
+    auto outerEntries = VideoEffectIndexEntries::entries(*outer, "");
+    EXPECT_EQ(pathsOf(outerEntries), (std::vector<std::string>{join({"Outer", "gain"}), join({"Outer", "Dry/Wet"}),
+                                                               join({"Outer", "Black Out"})}));
+    ASSERT_EQ(outerEntries.size(), 3u);
+    EXPECT_EQ(outerEntries[1].id, outer->mixer()->dryWet()->id());
+    EXPECT_EQ(outerEntries[2].id, outer->mixer()->blackOut()->id());
     auto plain = testing::slotWith(ISFRenderWrapper::Kind::isf, "Blur", {testing::floatNamed("radius")});
     auto nested = Chain::createWithEffects({plain});
     auto holder = VideoEffect::createEffect(ISFRenderWrapper::chain(nested));
@@ -119,6 +124,26 @@ TEST(VideoEffectIndexEntriesTest, RealSlotsReadTheirRendererAndNesting) {
     ASSERT_FALSE(paths.empty());
     EXPECT_EQ(paths.front(), join({"T", "Group", "Trigger"}));
     EXPECT_NE(std::find(paths.begin(), paths.end(), join({"T", "Group", "Blur", "radius"})), paths.end());
+    // The holder's own blend stage comes after everything its chain lists.
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(paths.end() - 2, paths.end()),
+              (std::vector<std::string>{join({"T", "Group", "Dry/Wet"}), join({"T", "Group", "Black Out"})}));
+    testing::settle();
+}
+
+TEST(VideoEffectIndexEntriesTest, ASlotsBlendStageEntriesWorkItsMixer) {
+    auto slot = VideoEffect::createLayer(ISFRenderWrapper());
+    slot->nameOverride = std::string("Layer");
+    const ISFMixer& mixer = *slot->mixer();
+    auto entries = VideoEffectIndexEntries::entries(*slot, "Deck");
+    ASSERT_EQ(pathsOf(entries),
+              (std::vector<std::string>{join({"Deck", "Layer", "Dry/Wet"}), join({"Deck", "Layer", "Black Out"})}));
+    EXPECT_EQ(entries[0].floatValue, mixer.dryWet());
+    EXPECT_EQ(entries[1].id, mixer.blackOut()->id());
+    EXPECT_FALSE(entries[1].floatValue);
+
+    entries[0].writeManualValue(0.25f);
+    EXPECT_FLOAT_EQ(mixer.dryWet()->inputValue(), 0.25f);
     testing::settle();
 }
 
