@@ -2,8 +2,10 @@
 // meets most: unmapped, mapped to their own LFO, mapped to an LFO through a combine layer, and
 // mapped to an OSC address with a shaper; and the stored form of 10,000 mapped parameters
 // written and read back (bytes per second). Figures only; the aim is at most 50 ns per value.
-// Each count is run twice: 10,000 values (several megabytes of value objects, so a frame waits
-// on memory) and 1,000 values (which stay in the caches from frame to frame).
+// Each count is run three times: 10,000 values (over a hundred megabytes of value objects, so a
+// frame waits on memory and on address translation), 1,000 values (which mostly stay in the
+// shared cache) and 100 values (whose hot lines stay in the core's own caches: the cost of the
+// evaluation itself).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -87,12 +89,16 @@ void storedForm(benchmark::State& state, bool encode) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
+void valueCounts(benchmark::internal::Benchmark* run) {
+    run->Arg(10'000)->Arg(1'000)->Arg(100)->Unit(benchmark::kMicrosecond);
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(frameEvaluation, unmapped, Kind::unmapped)->Arg(10'000)->Arg(1'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(frameEvaluation, lfo, Kind::lfo)->Arg(10'000)->Arg(1'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(frameEvaluation, lfoWithCombineLayer, Kind::lfoWithLayer)->Arg(10'000)->Arg(1'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(frameEvaluation, osc, Kind::osc)->Arg(10'000)->Arg(1'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(frameEvaluation, unmapped, Kind::unmapped)->Apply(valueCounts);
+BENCHMARK_CAPTURE(frameEvaluation, lfo, Kind::lfo)->Apply(valueCounts);
+BENCHMARK_CAPTURE(frameEvaluation, lfoWithCombineLayer, Kind::lfoWithLayer)->Apply(valueCounts);
+BENCHMARK_CAPTURE(frameEvaluation, osc, Kind::osc)->Apply(valueCounts);
 BENCHMARK_CAPTURE(storedForm, encode, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(storedForm, decode, false)->Unit(benchmark::kMillisecond);
 

@@ -98,7 +98,7 @@ void LFOSlave::setTriggerSmoothing(float smoothing) {
 
 float LFOSlave::random(int64_t n) const { return SplitMix64::unitFloat(randomSeed_, static_cast<uint64_t>(n)); }
 
-void LFOSlave::checkTransportRestart() {
+inline void LFOSlave::checkTransportRestart() {
     if (!transportWatch_.noteRestart()) return;
     freePhase_ = 0;
     lastFreeTime_ = 0;

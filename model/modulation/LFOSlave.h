@@ -109,7 +109,7 @@ public:
 private:
     // Keeps renderPhaseOffset_ following the phase offset's render side.
     void watchPhaseOffset();
-    void checkTransportRestart();
+    inline void checkTransportRestart();  // defined in the source, where alone it is called
     float random(int64_t n) const;
     float sampleHold(float phase);
 

@@ -127,16 +127,16 @@ void MinMaxValue::setIntegrateShape(LFOType shape) {
     integrateShape_ = shape;
 }
 
-float MinMaxValue::apply(float input) {
-    bool settled = threadSmoothingActive_ && threadSmoothPostThreshold_ ? postThresholdSettled_ : true;
-    if (input == smoothedInput_ && input == inputValue_ && settled && hasRendered_ && !threadIntegrateActive_)
-        return outputValue();
-    inputValue_ = input;
-    runPipeline();
-    return outputValue();
+[[gnu::always_inline]] inline void MinMaxValue::publishOutput(float output) {
+    outputValue_.store(output, std::memory_order_relaxed);
+    if (observerCount() <= 0 || !(std::fabs(output - readOutputValue()) > 0.001f)) return;
+    postOutputToInterface(output);
 }
 
-void MinMaxValue::runPipeline() {
+// Inlined into apply, which runs it for every mapped value whose input moved, and into the
+// thread writes that rerun it. Answers the output as published, so that apply need not read
+// back what was just stored (the read would wait for the store).
+[[gnu::always_inline]] inline float MinMaxValue::runPipeline() {
     double now = 0;
     double dt = frameStep;
     if (threadSmoothingActive_) {
@@ -181,7 +181,19 @@ void MinMaxValue::runPipeline() {
         output = result;
     }
     hasRendered_ = true;
-    if (output != outputValue()) publishOutput(output);
+    // An equal output (0 against −0 included) leaves the published one in place.
+    float published = outputValue();
+    if (output == published) return published;
+    publishOutput(output);
+    return output;
+}
+
+float MinMaxValue::apply(float input) {
+    bool settled = threadSmoothingActive_ && threadSmoothPostThreshold_ ? postThresholdSettled_ : true;
+    if (input == smoothedInput_ && input == inputValue_ && settled && hasRendered_ && !threadIntegrateActive_)
+        return outputValue();
+    inputValue_ = input;
+    return runPipeline();
 }
 
 void MinMaxValue::addObserver() {
@@ -191,9 +203,7 @@ void MinMaxValue::addObserver() {
 
 void MinMaxValue::removeObserver() { observerCount_.fetch_sub(1, std::memory_order_relaxed); }
 
-void MinMaxValue::publishOutput(float output) {
-    outputValue_.store(output, std::memory_order_relaxed);
-    if (observerCount() <= 0 || !(std::fabs(output - readOutputValue()) > 0.001f)) return;
+void MinMaxValue::postOutputToInterface(float output) {
     double now = RenderClock::now();
     if (now - lastUIUpdateTime_.load(std::memory_order_relaxed) >= uiInterval) {
         lastUIUpdateTime_.store(now, std::memory_order_relaxed);

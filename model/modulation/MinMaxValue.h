@@ -116,11 +116,14 @@ public:
 
 private:
     void postThreadWrite(bool rerun, void (*write)(MinMaxValue&, float), float value);
-    void runPipeline();
+    // Both defined inline in the source, where alone they are called.
+    inline float runPipeline();
     float smoothStep(float current, float target, double dt, double now);
     float integrate(float window);
     float shape(float phase);
-    void publishOutput(float output);
+    inline void publishOutput(float output);
+    // The part of a publish only a shown shaper reaches, kept out of the frame's path.
+    void postOutputToInterface(float output);
 
     // Render side used only while smoothing, integrating or observed.
     bool integrateSampledCurrent_ = false;

@@ -457,144 +457,22 @@ void FloatValue::clearAutomationOverride() {
     if (!renderMapped_) return;
     frameScale_->prefetchForFrame();
     if (frameLFO_) frameLFO_->prefetchForFrame();
+    if (hasRenderCombineLayers_ || hasRenderMappingEnabledInput_) __builtin_prefetch(&_renderCombineLayers);
 }
 
-bool FloatValue::updateForFrame(Track* track, Project* project, Chain* chain) {
-    if (isEvaluating_) return false;
-    isEvaluating_ = true;
-    struct Finish {
-        bool& flag;
-        ~Finish() { flag = false; }
-    } finish{isEvaluating_};
-
-    uint64_t frame = project ? project->renderFrame : 0;
-    // Without a timeline there is neither automation nor recording: one test spares both.
-    TimelineAutomation* timeline = project ? project->timeline() : nullptr;
-    if (timeline) {
-        if (std::optional<float> automated = automationValue(*project, *timeline)) {
-            float a = *automated;
-            if (renderedValue() != a) renderedValue_.store(a, std::memory_order_relaxed);
-            renderCache_.lastRenderedFrame = frame;
-            automationViewUpdate(a);
-            renderCache_.lastRenderedValue = a;
-            renderCache_.lastFrameWasDirty = true;
-            return true;
-        }
-    }
-
-    bool unmapped = !renderMapped_;
-    float last = renderCache_.lastRenderedValue;
-    bool smoothing = manualSmoothing() > 0;
-    if (unmapped && last != sentinel && !smoothing && renderCache_.lastRenderedFrame == frame &&
-        frame != ParameterRenderCache<float>::noFrame && renderCache_.value == last)
-        return false;
-
-    float value;
-    if (unmapped) {
-        if (last != sentinel && !smoothing) renderCache_.lastRenderedFrame = frame;
-        value = evaluateSource(track, project, chain);
-    } else {
-        // The shaper and the LFO are objects of their own: start fetching both at once rather
-        // than waiting for each in turn.
-        prefetchModulatorsForFrame();
-        renderCache_.lastRenderedFrame = frame;
-        float source = evaluateSource(track, project, chain);
-        if (_renderTransferCurveEnabled && !_renderTransferCurvePoints.empty()) {
-            if (manValRender_->observerCount() > 0) transferCurvePlayhead_->push(source);
-            source = static_cast<float>(TransferCurve::evaluateSorted(
-                _renderTransferCurvePoints, _renderTransferCurveMode == TransferCurveMode::linear, source));
-        }
-        value = frameScale_->apply(source);
-    }
-
-    if (timeline) recordAutomation(*timeline, value);
-    if (renderedValue() != value) renderedValue_.store(value, std::memory_order_relaxed);
-
-    bool changed;
-    if (unmapped) {
-        changed = last == sentinel || std::fabs(value - renderCache_.lastRenderedValue) > changeThreshold;
-    } else {
-        changed = true;
-        if (renderMapDisplayValue_ || alwaysDisplayValue()) viewUpdate(value);
-    }
-    renderCache_.lastRenderedValue = value;
-    renderCache_.lastFrameWasDirty = changed;
-    return changed;
+// The layer stages look at the layers alone: only a mapped value evaluates them, but a wasted
+// hint for an unmapped value with layers costs less than a second test for every value.
+[[gnu::always_inline]] inline void FloatValue::prefetchCombineLayerListForFrame() const {
+    if (hasRenderCombineLayers_) __builtin_prefetch(_renderCombineLayers.data());
 }
 
-size_t FloatValue::updateAllForFrame(std::span<const std::shared_ptr<FloatValue>> values, Track* track,
-                                     Project* project, Chain* chain) {
-    // Each value's own block is requested this many values ahead; its modulators' blocks half
-    // as far ahead, once the value's block (which holds their addresses) has had time to arrive.
-    constexpr size_t valueDistance = 8;
-    constexpr size_t modulatorDistance = 4;
-    const size_t count = values.size();
-    for (size_t i = 0; i < std::min(count, valueDistance); ++i)
-        if (values[i]) values[i]->prefetchForFrame();
-    size_t changed = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (i + valueDistance < count && values[i + valueDistance]) values[i + valueDistance]->prefetchForFrame();
-        if (i + modulatorDistance < count && values[i + modulatorDistance])
-            values[i + modulatorDistance]->prefetchModulatorsForFrame();
-        if (values[i] && values[i]->updateForFrame(track, project, chain)) ++changed;
-    }
-    return changed;
+[[gnu::always_inline]] inline void FloatValue::prefetchCombineInputsForFrame() const {
+    if (!hasRenderCombineLayers_) return;
+    for (const CombineRenderLayer& layer : _renderCombineLayers) layer.input->prefetchForFrame();
 }
 
-std::optional<float> FloatValue::automationValue(Project& project, TimelineAutomation& timeline) {
-    if (!timeline.hasPlayableLane(id_)) return std::nullopt;
-    if (timeline.isFrameTouched(id_)) {
-        if (!timeline.isRecording()) noteControllerOverride(project, timeline);
-        return std::nullopt;
-    }
-    if (cachedAutomationOverridden_) {
-        if (overrideSetAtGeneration() >= timeline.overrideGeneration()) return std::nullopt;
-        expireOverride();
-    }
-    return static_cast<float>(timeline.laneValueAtPlayhead(id_));
-}
-
-void FloatValue::noteControllerOverride(Project& project, TimelineAutomation& timeline) {
-    if (cachedAutomationOverridden_) return;
-    cachedAutomationOverridden_ = true;
-    overrideSetAtGeneration_.store(timeline.overrideGeneration(), std::memory_order_relaxed);
-    logLine("[TLAUTO-DEBUG-OVERRIDE] controller override " + id_.uuidString().substr(0, 4));
-    MainQueue::async([weak = weak_from_this(), weakTimeline = std::weak_ptr<TimelineAutomation>(
-                                                   project.timelineReference())] {
-        auto self = weak.lock();
-        if (!self || self->automationOverridden_) return;
-        self->automationOverridden_ = true;
-        if (auto timeline = weakTimeline.lock()) timeline->noteParameterOverridden();
-    });
-}
-
-void FloatValue::expireOverride() {
-    cachedAutomationOverridden_ = false;
-    MainQueue::async([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->automationOverridden_ = false;
-    });
-}
-
-void FloatValue::recordAutomation(TimelineAutomation& timeline, float value) {
-    std::optional<double> head = timeline.recordHead();
-    if (!head || !timeline.isFrameTouched(id_)) return;
-    timeline.recordParameterValue(id_, *head, value);
-}
-
-float FloatValue::evaluateSource(Track* track, Project* project, Chain* chain) {
-    float value = sourceValue(track, project, chain);
-    if (manualSmoothing() > 0) value = smoothManualValue(value, !renderMapped_);
-    return value;
-}
-
-float FloatValue::smoothManualValue(float target, bool unmapped) {
-    smoothValue_ = smoothValue_ + (1 - manualSmoothing()) * (target - smoothValue_);
-    if (smoothValue_ < smoothingFloor) smoothValue_ = 0;
-    if (unmapped) viewUpdate(smoothValue_);
-    return smoothValue_;
-}
-
-float FloatValue::sourceValue(Track* track, Project* project, Chain* chain) {
+// Inlined too: it is the mapped half of every evaluation.
+[[gnu::always_inline]] inline float FloatValue::sourceValue(Track* track, Project* project, Chain* chain) {
     if (!renderMapped_) return renderCache_.value;
 
     if (renderMapSource_ == ParameterSource::timeline && cachedAutomationOverridden_) {
@@ -641,6 +519,162 @@ float FloatValue::sourceValue(Track* track, Project* project, Chain* chain) {
     }
     if (hasRenderCombineLayers_) combineReadout_.store(answer, std::memory_order_relaxed);
     return answer;
+}
+
+[[gnu::always_inline]] inline float FloatValue::evaluateSource(Track* track, Project* project, Chain* chain) {
+    // An unmapped value's source is its hand value, read here rather than through a call.
+    float value = renderMapped_ ? sourceValue(track, project, chain) : renderCache_.value;
+    if (manualSmoothing() > 0) value = smoothManualValue(value, !renderMapped_);
+    return value;
+}
+
+[[gnu::always_inline]] inline bool FloatValue::evaluateForFrame(Track* track, Project* project, Chain* chain,
+                                                                bool modulatorsFetched) {
+    if (isEvaluating_) return false;
+    isEvaluating_ = true;
+    struct Finish {
+        bool& flag;
+        ~Finish() { flag = false; }
+    } finish{isEvaluating_};
+
+    uint64_t frame = project ? project->renderFrame : 0;
+    // Without a timeline there is neither automation nor recording: one test spares both.
+    TimelineAutomation* timeline = project ? project->timeline() : nullptr;
+    if (timeline) {
+        if (std::optional<float> automated = automationValue(*project, *timeline)) {
+            float a = *automated;
+            if (renderedValue() != a) renderedValue_.store(a, std::memory_order_relaxed);
+            renderCache_.lastRenderedFrame = frame;
+            automationViewUpdate(a);
+            renderCache_.lastRenderedValue = a;
+            renderCache_.lastFrameWasDirty = true;
+            return true;
+        }
+    }
+
+    bool unmapped = !renderMapped_;
+    float last = renderCache_.lastRenderedValue;
+    bool smoothing = manualSmoothing() > 0;
+    if (unmapped && last != sentinel && !smoothing && renderCache_.lastRenderedFrame == frame &&
+        frame != ParameterRenderCache<float>::noFrame && renderCache_.value == last)
+        return false;
+
+    float value;
+    if (unmapped) {
+        if (last != sentinel && !smoothing) renderCache_.lastRenderedFrame = frame;
+        value = evaluateSource(track, project, chain);
+    } else {
+        // The shaper and the LFO are objects of their own: start fetching both at once rather
+        // than waiting for each in turn (unless a loop over many values already did).
+        if (!modulatorsFetched) prefetchModulatorsForFrame();
+        renderCache_.lastRenderedFrame = frame;
+        float source = evaluateSource(track, project, chain);
+        if (_renderTransferCurveEnabled && !_renderTransferCurvePoints.empty()) {
+            if (manValRender_->observerCount() > 0) transferCurvePlayhead_->push(source);
+            source = static_cast<float>(TransferCurve::evaluateSorted(
+                _renderTransferCurvePoints, _renderTransferCurveMode == TransferCurveMode::linear, source));
+        }
+        value = frameScale_->apply(source);
+    }
+
+    if (timeline) recordAutomation(*timeline, value);
+    if (renderedValue() != value) renderedValue_.store(value, std::memory_order_relaxed);
+
+    bool changed;
+    if (unmapped) {
+        changed = last == sentinel || std::fabs(value - renderCache_.lastRenderedValue) > changeThreshold;
+    } else {
+        changed = true;
+        if (renderMapDisplayValue_ || alwaysDisplayValue()) viewUpdate(value);
+    }
+    renderCache_.lastRenderedValue = value;
+    renderCache_.lastFrameWasDirty = changed;
+    return changed;
+}
+
+bool FloatValue::updateForFrame(Track* track, Project* project, Chain* chain) {
+    return evaluateForFrame(track, project, chain, false);
+}
+
+size_t FloatValue::updateAllForFrame(std::span<const std::shared_ptr<FloatValue>> values, Track* track,
+                                     Project* project, Chain* chain) {
+    // How far ahead of the value being evaluated each stage of fetches is started: far enough
+    // for a stage's lines to have arrived from memory when the next stage reads them.
+    constexpr size_t valueDistance = 16;
+    constexpr size_t modulatorDistance = 11;
+    constexpr size_t layerListDistance = 7;
+    constexpr size_t layerInputDistance = 3;
+    const size_t count = values.size();
+    for (size_t i = 0; i < std::min(count, valueDistance); ++i)
+        if (values[i]) values[i]->prefetchForFrame();
+    size_t changed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + valueDistance < count) {
+            // Away from the end every stage has a value to fetch for: no bounds to test.
+            if (const auto& ahead = values[i + valueDistance]) ahead->prefetchForFrame();
+            if (const auto& ahead = values[i + modulatorDistance]) ahead->prefetchModulatorsForFrame();
+            if (const auto& ahead = values[i + layerListDistance]) ahead->prefetchCombineLayerListForFrame();
+            if (const auto& ahead = values[i + layerInputDistance]) ahead->prefetchCombineInputsForFrame();
+        } else {
+            if (i + modulatorDistance < count && values[i + modulatorDistance])
+                values[i + modulatorDistance]->prefetchModulatorsForFrame();
+            if (i + layerListDistance < count && values[i + layerListDistance])
+                values[i + layerListDistance]->prefetchCombineLayerListForFrame();
+            if (i + layerInputDistance < count && values[i + layerInputDistance])
+                values[i + layerInputDistance]->prefetchCombineInputsForFrame();
+        }
+        // The first values came too soon for the staged fetches: they fetch their modulators
+        // themselves.
+        if (values[i] && values[i]->evaluateForFrame(track, project, chain, i >= modulatorDistance)) ++changed;
+    }
+    return changed;
+}
+
+std::optional<float> FloatValue::automationValue(Project& project, TimelineAutomation& timeline) {
+    if (!timeline.hasPlayableLane(id_)) return std::nullopt;
+    if (timeline.isFrameTouched(id_)) {
+        if (!timeline.isRecording()) noteControllerOverride(project, timeline);
+        return std::nullopt;
+    }
+    if (cachedAutomationOverridden_) {
+        if (overrideSetAtGeneration() >= timeline.overrideGeneration()) return std::nullopt;
+        expireOverride();
+    }
+    return static_cast<float>(timeline.laneValueAtPlayhead(id_));
+}
+
+void FloatValue::noteControllerOverride(Project& project, TimelineAutomation& timeline) {
+    if (cachedAutomationOverridden_) return;
+    cachedAutomationOverridden_ = true;
+    overrideSetAtGeneration_.store(timeline.overrideGeneration(), std::memory_order_relaxed);
+    logLine("[TLAUTO-DEBUG-OVERRIDE] controller override " + id_.uuidString().substr(0, 4));
+    MainQueue::async([weak = weak_from_this(), weakTimeline = std::weak_ptr<TimelineAutomation>(
+                                                   project.timelineReference())] {
+        auto self = weak.lock();
+        if (!self || self->automationOverridden_) return;
+        self->automationOverridden_ = true;
+        if (auto timeline = weakTimeline.lock()) timeline->noteParameterOverridden();
+    });
+}
+
+void FloatValue::expireOverride() {
+    cachedAutomationOverridden_ = false;
+    MainQueue::async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->automationOverridden_ = false;
+    });
+}
+
+void FloatValue::recordAutomation(TimelineAutomation& timeline, float value) {
+    std::optional<double> head = timeline.recordHead();
+    if (!head || !timeline.isFrameTouched(id_)) return;
+    timeline.recordParameterValue(id_, *head, value);
+}
+
+float FloatValue::smoothManualValue(float target, bool unmapped) {
+    smoothValue_ = smoothValue_ + (1 - manualSmoothing()) * (target - smoothValue_);
+    if (smoothValue_ < smoothingFloor) smoothValue_ = 0;
+    if (unmapped) viewUpdate(smoothValue_);
+    return smoothValue_;
 }
 
 void FloatValue::viewUpdate(float value) {

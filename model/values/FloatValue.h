@@ -239,11 +239,18 @@ private:
     void syncRenderCombineLayers();
     void postRendererValue(float value);
 
-    // The fetches a loop over many values starts ahead of a value: its per-frame block, and
-    // later, once that has arrived, the per-frame blocks of its shaper and its LFO. Hints only,
-    // always inlined: as calls the compiler sees functions without effects and drops them.
+    // The fetches a loop over many values starts ahead of a value, each stage once the one
+    // before has brought the addresses it needs: the per-frame block; then the per-frame blocks
+    // of its shaper and its LFO, and its combine block; then its list of layers; then the
+    // per-frame blocks of the layers' inputs. Hints only, always inlined: as calls the compiler
+    // sees functions without effects and drops them.
     [[gnu::always_inline]] void prefetchForFrame() const { __builtin_prefetch(&frameScale_); }
-    void prefetchModulatorsForFrame() const;
+    inline void prefetchModulatorsForFrame() const;
+    inline void prefetchCombineLayerListForFrame() const;
+    inline void prefetchCombineInputsForFrame() const;
+    // The frame evaluation itself, inlined into updateForFrame and into the loop of
+    // updateAllForFrame, which spares a call per value; the loop fetches the modulators itself.
+    inline bool evaluateForFrame(Track* track, Project* project, Chain* chain, bool modulatorsFetched);
 
     // Render-side writers of a copy together with its mirror in the per-frame block.
     void setRenderScale(std::shared_ptr<MinMaxValue> scale);
@@ -254,19 +261,21 @@ private:
     void noteControllerOverride(Project& project, TimelineAutomation& timeline);
     void expireOverride();
     void recordAutomation(TimelineAutomation& timeline, float value);
-    float evaluateSource(Track* track, Project* project, Chain* chain);
+    inline float evaluateSource(Track* track, Project* project, Chain* chain);
     float smoothManualValue(float target, bool unmapped);
-    float sourceValue(Track* track, Project* project, Chain* chain);
+    inline float sourceValue(Track* track, Project* project, Chain* chain);
     void viewUpdate(float value);
     void automationViewUpdate(float value);
 
     // Render side read only by some evaluations (smoothing, combine layers, curve, views,
-    // timeline, modulator callbacks); the per-frame block is at the top of the class.
-    float smoothValue_;
+    // timeline, modulator callbacks); the per-frame block is at the top of the class. The
+    // combine block comes first on a line of its own, so that one fetch brings what a value
+    // with layers or a switch input reads besides its per-frame block.
+    alignas(64) std::vector<CombineRenderLayer> _renderCombineLayers;
     std::atomic<float> combineReadout_{0};
-    TransferCurveMode _renderTransferCurveMode = TransferCurveMode::linear;
-    std::vector<CombineRenderLayer> _renderCombineLayers;
+    float smoothValue_;
     std::shared_ptr<BoolValue> _renderMappingEnabledInput;
+    TransferCurveMode _renderTransferCurveMode = TransferCurveMode::linear;
     double lastUIUpdateTime_ = 0;
     std::shared_ptr<MinMaxValue> renderScale_;
     std::shared_ptr<LFOSlave> _renderLFO;

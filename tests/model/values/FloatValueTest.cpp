@@ -466,6 +466,69 @@ TEST(FloatValueTest, MappedValuesUpdateTheirMirrorAtMostFifteenTimesASecond) {
     RenderClock::setFixedTimeForTesting(-1);
 }
 
+// The batch fetches values, modulators and layer inputs ahead of evaluating them; a list longer
+// than its fetch distances, with gaps and every kind of value, must evaluate exactly as calling
+// each value in turn does.
+TEST(FloatValueTest, ABatchEvaluatesLikeEachValueInTurn) {
+    auto project = Project::create();
+    auto makeList = [] {
+        std::vector<std::shared_ptr<FloatValue>> values;
+        auto sharedInput = FloatValue::create(0.25f);
+        for (int i = 0; i < 45; ++i) {
+            if (i % 11 == 5) {
+                values.push_back(nullptr);
+                continue;
+            }
+            auto value = FloatValue::create(static_cast<float>(i) / 45);
+            switch (i % 5) {
+                case 0: break;
+                case 1: value->setMap(mapping(ParameterSource::lfo)); break;
+                case 2:
+                    value->setMap(mapping(ParameterSource::time));
+                    value->addCombineLayer(CombineOp::add, FloatValue::create(0.1f));
+                    value->addCombineLayer(CombineOp::multiply, sharedInput);
+                    break;
+                case 3:
+                    value->setMap(mapping(ParameterSource::lfo));
+                    value->addCombineLayer(CombineOp::max, values.size() > 2 && values[values.size() - 2]
+                                                                  ? values[values.size() - 2]
+                                                                  : sharedInput);
+                    break;
+                case 4: value->setManualSmoothing(0.5f); break;
+            }
+            values.push_back(std::move(value));
+        }
+        values.push_back(sharedInput);
+        return values;
+    };
+    auto batch = makeList();
+    auto oneByOne = makeList();
+    settle();
+    for (uint64_t frame = 1; frame <= 3; ++frame) {
+        project->renderFrame = frame;
+        project->time().update(static_cast<float>(frame) * 0.37f, 120, 0, 0);
+        if (frame == 2) {
+            batch[0]->setValue(0.9f);
+            oneByOne[0]->setValue(0.9f);
+            settle();
+        }
+        size_t batchChanged = 0;
+        size_t changed = 0;
+        runFrame([&] {
+            batchChanged = FloatValue::updateAllForFrame(batch, nullptr, project.get(), nullptr);
+            for (const auto& value : oneByOne)
+                if (value && value->updateForFrame(nullptr, project.get(), nullptr)) ++changed;
+        });
+        EXPECT_EQ(batchChanged, changed) << "frame " << frame;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            ASSERT_EQ(batch[i] == nullptr, oneByOne[i] == nullptr);
+            if (!batch[i]) continue;
+            EXPECT_EQ(batch[i]->renderedValue(), oneByOne[i]->renderedValue()) << "value " << i << " frame " << frame;
+            EXPECT_EQ(batch[i]->combineReadout(), oneByOne[i]->combineReadout()) << "value " << i << " frame " << frame;
+        }
+    }
+}
+
 TEST(FloatValueTest, AValueReachedThroughItsOwnLayersDoesNotRecurse) {
     auto project = Project::create();
     auto value = mappedToClock(0);
