@@ -1,6 +1,7 @@
 #include "model/track/Track.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -18,10 +19,12 @@
 #include "model/parameters/TrackIndexEntries.h"
 #include "model/parameters/VideoEffectIndexEntries.h"
 #include "model/project/Project.h"
+#include "model/sources/TransportStamp.h"
 #include "model/track/ISFFeedback.h"
 #include "model/chain/LegacyWorldSeed.h"
 #include "model/track/TrackDecodeDepth.h"
 #include "model/track/TrackMapping.h"
+#include "model/track/TrackMomentaryButton.h"
 #include "model/values/ChainMacro.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
@@ -341,6 +344,7 @@ Track::Track(Token)
       cachedOutputMapping_(std::make_shared<TrackMapping>()),
       cachedOverrideSize_(RenderSize::Size::size320, RenderSize::AspectRatio::square) {
     crossfadeBlendSelect = makeBlendSelect(crossfadeBlendMode_);
+    momentaryButton = TrackMomentaryButton::create();
     installObservers();
 }
 
@@ -1677,13 +1681,18 @@ void Track::encode(Encoder& encoder) const {
 
 // MARK: per-frame update
 
-void Track::updateRenderValues(Project* project, double /*now*/) {
+void Track::updateRenderValues(Project* project, double now) {
+    std::optional<float> bypassedSmoothing;
+    if (cachedMomentaryMode_) bypassedSmoothing = updateMomentaryFader(now);
+    updateFaderSweep(now);
     fader_->updateForFrame(this, project, nullptr);
+    if (bypassedSmoothing && *bypassedSmoothing > 0) fader_->setManualSmoothing(*bypassedSmoothing);
     mixer_->dryWet()->updateForFrame(this, project, nullptr);
     Chain* live = activeChain();
     if (cachedFeedback_) cachedFeedback_->dryWet()->updateForFrame(this, project, live);
     isMuted_->updateForFrame(this, project);
     isSoloed_->updateForFrame(this, project);
+    updateCueTrigger(project, now);
     isPreFXEnabled_->updateForFrame(this, project);
     isPostFXEnabled_->updateForFrame(this, project);
     // A switched-off list costs nothing per frame: its slots are neither updated nor rendered.
@@ -1694,11 +1703,148 @@ void Track::updateRenderValues(Project* project, double /*now*/) {
         for (const auto& slot : cachedLockedEffects_)
             if (slot) slot->updateRenderValues(this, project, nullptr);
     crossfadeDurationInput_->updateForFrame(this, project, nullptr);
+    updateChainPads(project, now);
+    updateEjectTrigger(project, now);
     if (!live) return;
     live->updateParameters(this, project);
     // Both chains of a crossfade show this frame's values.
     if (transitionState == TransitionState::crossfading)
         if (auto previous = previousModule.lock()) previous->updateParameters(this, project);
+}
+
+// MARK: momentary button, chain pads and fader sweep
+
+std::optional<float> Track::updateMomentaryFader(double now) {
+    const auto& button = momentaryButton.get();
+    if (!button) return std::nullopt;
+    std::optional<float> bypassed;
+    if (button->hasZeroEnvelope(now)) {
+        // Without an envelope the fader follows the button at once, not through its own smoothing.
+        bypassed = fader_->manualSmoothing();
+        fader_->setManualSmoothing(0);
+    }
+    float level = button->advanceFader(now);
+    // Only a change is written, so other writers of the fader keep their value meanwhile.
+    if (level != cachedMomentaryFaderValue_ || std::isnan(level) || std::isnan(cachedMomentaryFaderValue_)) {
+        fader_->applyValue(level);
+        cachedMomentaryFaderValue_ = level;
+        button->publishActive(level >= 1);
+    }
+    return bypassed;
+}
+
+void Track::sweepFader(float target) {
+    float start = fader_->inputValue();
+    writeRenderSide([target, start](Track& self) {
+        self.pendingFaderSweepTo_ = target;
+        self.pendingFaderSweepFrom_ = start;
+    });
+}
+
+void Track::updateFaderSweep(double now) {
+    if (pendingFaderSweepTo_ && pendingFaderSweepFrom_) {
+        faderSweepFrom = *pendingFaderSweepFrom_;
+        faderSweepTo = *pendingFaderSweepTo_;
+        pendingFaderSweepTo_.reset();
+        pendingFaderSweepFrom_.reset();
+        faderSweepProgress = 0;
+        faderSweepActive = true;
+        faderSweepClock.lastTime = now;
+    }
+    if (!faderSweepActive) return;
+    double dt = faderSweepClock.step(now);
+    faderSweepProgress += static_cast<float>(dt / chainCrossfadeDuration());
+    if (faderSweepProgress >= 1) {
+        fader_->applyValue(faderSweepTo);
+        faderSweepActive = false;
+        return;
+    }
+    float eased = apply(slotEasing(crossfadeCurve), faderSweepProgress);
+    fader_->applyValue(faderSweepFrom + eased * (faderSweepTo - faderSweepFrom));
+}
+
+void Track::updateCueTrigger(Project* project, double /*now*/) {
+    cueTrigger_->updateForFrame(this, project);
+    // The edge is tracked already; cueing the track in the window state needs its cued-track
+    // member, which the window state does not hold yet.
+    lastCueTriggerState = cueTrigger_->cachedRenderValue();
+}
+
+void Track::updateChainPads(Project* project, double /*now*/) {
+    const std::vector<std::shared_ptr<Chain>>& chains = cachedModules_;
+    const auto& button = momentaryButton.get();
+    std::optional<TrackMomentaryButton::ChainTriggerMode> mode;
+    if (cachedMomentaryMode_ && button) mode = button->renderChainTriggerMode();
+    using Mode = TrackMomentaryButton::ChainTriggerMode;
+
+    std::optional<int64_t> pending =
+        chainSwitchEvaluator.evaluateSelectBand(static_cast<int64_t>(chains.size()), *chainSelect_, project, this);
+
+    std::vector<Chain*> changed = updateChainTriggers(project);
+    for (size_t index = 0; index < chains.size() && !changed.empty(); ++index) {
+        Chain* chain = chains[index].get();
+        if (!chain || std::find(changed.begin(), changed.end(), chain) == changed.end()) continue;
+        bool value = chain->lastTriggerState;
+        auto pad = static_cast<int64_t>(index);
+        if (mode == Mode::oneShot && button) button->setPressed(value, *this);
+        if (mode == Mode::toggle && value) toggleChainPad(pad);
+        // A later rising edge replaces an earlier one, and any pad replaces the select band.
+        if (value) pending = pad;
+    }
+
+    if (mode == Mode::hold) {
+        updateHeldChainPads(chains);
+    } else if (chainTriggersHeld) {
+        chainTriggersHeld = false;
+        if (button) button->setPressed(false, *this);
+    }
+    if (mode != Mode::toggle && toggledChainPad) {
+        // A pad left on by toggle mode is released once the mode changes.
+        toggledChainPad.reset();
+        if (button) button->setPressed(false, *this);
+    }
+    if (pending) performSlotSwitch(SlotSwitchRequest::slot(*pending));
+}
+
+void Track::toggleChainPad(int64_t index) {
+    bool on = toggledChainPad != index;
+    if (on)
+        toggledChainPad = index;
+    else
+        toggledChainPad.reset();
+    logLine("[MOMENTARY-DEBUG-TOGGLE] track=" + trackSyphonOutput_.trackName + " pad=" + std::to_string(index) +
+            " on=" + (on ? "true" : "false"));
+    if (const auto& button = momentaryButton.get()) button->setPressed(on, *this);
+}
+
+void Track::updateHeldChainPads(const std::vector<std::shared_ptr<Chain>>& chains) {
+    // A clock jump restarts every modulator at once: it must not read as a held pad.
+    bool clockJumped = transportJumpFlag();
+    bool held = std::any_of(chains.begin(), chains.end(), [clockJumped](const auto& chain) {
+        if (!chain || !chain->trigger) return false;
+        const auto& map = chain->trigger->renderCache().map;
+        if (!map) return false;
+        if (clockJumped && (map->source == ParameterSource::lfo || map->source == ParameterSource::sequencer ||
+                            map->source == ParameterSource::globalSequencer ||
+                            map->source == ParameterSource::globalLFO))
+            return false;
+        return chain->trigger->lastMappedFloatValue() >= chain->trigger->threshold();
+    });
+    if (held == chainTriggersHeld) return;
+    chainTriggersHeld = held;
+    logLine("[MOMENTARY-DEBUG-HOLD] track=" + trackSyphonOutput_.trackName + " chain pads held=" +
+            (held ? "true" : "false"));
+    if (const auto& button = momentaryButton.get()) button->setPressed(held, *this);
+}
+
+void Track::updateEjectTrigger(Project* project, double /*now*/) {
+    ejectTrigger_->updateForFrame(this, project);
+    bool value = ejectTrigger_->cachedRenderValue();
+    if (value && !lastEjectTriggerState)
+        MainQueue::async([weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->unloadChain(nullptr);
+        });
+    lastEjectTriggerState = value;
 }
 
 }  // namespace quillora

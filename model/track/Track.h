@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/chain/AutoPlayDelegate.h"
+#include "model/chain/SlotSwitchEvaluator.h"
 #include "model/chain/SlotSwitchRequest.h"
 #include "model/chain/SlotTransition.h"
 #include "model/project/RenderSize.h"
@@ -35,6 +36,7 @@ class Project;
 class SelectValue;
 class TrackMacro;
 class TrackMapping;
+class TrackMomentaryButton;
 class UndoManager;
 class VideoEffect;
 struct ParameterSourceData;
@@ -263,13 +265,22 @@ public:
     Published<bool> sceneStoresBlendMode{false, this};
     const bool sceneStoresChainSnapshot = true;
 
-    // Fader sweep and momentary button state.
+    // Fader sweep and momentary button state (render side, apart from the button's own
+    // published members).
+    Published<std::shared_ptr<TrackMomentaryButton>> momentaryButton{nullptr, this};
     bool faderSweepActive = false;
     float faderSweepFrom = 0;
     float faderSweepTo = 0;
     float faderSweepProgress = 0;
+    FrameStepClock faderSweepClock;
     bool chainTriggersHeld = false;
     std::optional<int64_t> toggledChainPad;
+    // Edge detection of the chain-select input (its last band).
+    SlotSwitchEvaluator chainSwitchEvaluator;
+
+    // Main thread: sweeps the fader from its current input value to the target over the
+    // crossfade time, from the next frame on; a new sweep replaces a running one.
+    void sweepFader(float target);
 
     // Render side.
     Chain* activeChain() const;
@@ -301,6 +312,25 @@ public:
     // Render thread, once per frame: evaluates each chain's trigger and reports the chains
     // whose trigger value changed since the last frame.
     std::vector<Chain*> updateChainTriggers(Project* project);
+    // Render thread, once per frame, steps of updateRenderValues.
+    // In momentary mode: the button's level at `now` goes to the fader when it changed. With a
+    // zero envelope the fader's smoothing is bypassed for the frame: the smoothing to restore
+    // after the fader's update is returned.
+    std::optional<float> updateMomentaryFader(double now);
+    // Starts a requested sweep and advances a running one along the crossfade curve.
+    void updateFaderSweep(double now);
+    // The cue input: an edge cues or uncues the track on the main queue (never the master).
+    void updateCueTrigger(Project* project, double now);
+    // The chain-select bands and the chain pads, acting in the button's chain trigger mode;
+    // a selection is switched to on the main queue.
+    void updateChainPads(Project* project, double now);
+    // A rising edge unloads the live chain on the main queue, without an undo step.
+    void updateEjectTrigger(Project* project, double now);
+    // Toggle mode: turns pad `index` on (moving the toggle) or, when it is the toggled one, off.
+    void toggleChainPad(int64_t index);
+    // Hold mode: the button is held while the trigger of some chain is held.
+    void updateHeldChainPads(const std::vector<std::shared_ptr<Chain>>& chains);
+
     // Render thread, once per frame: the auto-player's fader check, then, while a time-based
     // mode is in force, its step by the project's continuous time.
     void updateAutoPlay(Project* project);
@@ -515,10 +545,11 @@ private:
     std::optional<float> pendingFaderSweepFrom_;
 
 public:
-    // Render thread, once per frame, before any track renders: the fader, the mixer, the
-    // feedback amount, mute and solo, the list switches and the locked slots of the lists that
-    // are on, the crossfade duration input, then the live chain's parameters and, while a
-    // crossfade runs, the previous chain's. `now` is the frame time in seconds.
+    // Render thread, once per frame, before any track renders: the momentary button and a
+    // fader sweep, the fader, the mixer, the feedback amount, mute and solo, the cue trigger,
+    // the list switches and the locked slots of the lists that are on, the crossfade duration
+    // input, the chain pads and the eject trigger, then the live chain's parameters and, while
+    // a crossfade runs, the previous chain's. `now` is the frame time in seconds.
     void updateRenderValues(Project* project, double now);
 };
 

@@ -13,8 +13,10 @@
 #include "model/parameters/ParameterSourceData.h"
 #include "model/parameters/Parameter.h"
 #include "model/project/Project.h"
+#include "model/sources/OSCValueTable.h"
 #include "model/track/ISFFeedback.h"
 #include "model/track/TrackDecodeDepth.h"
+#include "model/track/TrackMomentaryButton.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/BoolValue.h"
 #include "model/values/ChainMacro.h"
@@ -1196,6 +1198,229 @@ TEST(Track3DObjectTest, ChainLevelSharesTheFaderDuringACrossfade) {
     EXPECT_NEAR(track->chainLevel(track->modules()[1].get()), 0.8f, 1e-5) << "a cut is complete";
     track->isMuted()->setIsOn(true);
     testing::settle();
+}
+
+// --- momentary button, chain pads and fader sweep
+
+// A track of three chains in a project, driven frame by frame at a pinned clock.
+struct PadRig {
+    std::shared_ptr<Project> project = Project::create();
+    std::shared_ptr<Track> track = trackWithChains(3);
+    double now = 100.0;
+
+    PadRig() {
+        RenderClock::setFixedTimeForTesting(now);
+        OSCValueTable::shared().removeAllForTesting();
+        testing::settle();
+    }
+    ~PadRig() {
+        RenderClock::setFixedTimeForTesting(-1);
+        OSCValueTable::shared().removeAllForTesting();
+    }
+    void mapToOSC(FloatValue& value, const std::string& address) {
+        value.setMap(ParameterSourceData(ParameterSource::osc, 0, address));
+        testing::settle();
+    }
+    void mapToOSC(BoolValue& value, const std::string& address) {
+        value.setMap(ParameterSourceData(ParameterSource::osc, 0, address));
+        testing::settle();
+    }
+    void momentary(TrackMomentaryButton::ChainTriggerMode mode) {
+        track->setMomentaryMode(true);
+        track->momentaryButton.get()->setChainTriggerMode(mode);
+        testing::settle();
+    }
+    // One frame, then the main-queue work it posted. Edits made since the last frame reach the
+    // render side first, as posted writes do between frames.
+    void frame(double step = 1.0 / 60) {
+        testing::settle();
+        now += step;
+        ++project->renderFrame;
+        testing::runFrame([&] { track->updateRenderValues(project.get(), now); });
+        testing::settle();
+    }
+    bool pressed() const { return track->momentaryButton.get()->cachedIsPressed(); }
+};
+
+std::string padAddress(size_t index) { return "/pad/" + std::to_string(index); }
+
+TEST(TrackPadsTest, ChainSelectBandsPickChains) {
+    struct Row {
+        float value;
+        int expected;  // −1: nothing selected (the live chain stays at 0)
+    };
+    const Row rows[] = {{0.0f, -1}, {0.2f, -1}, {0.26f, 0}, {0.49f, 0}, {0.51f, 1}, {0.74f, 1},
+                        {0.76f, 2}, {1.0f, 2},  {-3.0f, -1}, {7.0f, 2}};
+    for (const Row& row : rows) {
+        PadRig rig;
+        rig.track->selectChain(0);
+        rig.mapToOSC(*rig.track->chainSelect(), "/select");
+        OSCValueTable::shared().setRawValue("/select", row.value);
+        rig.frame();
+        EXPECT_EQ(rig.track->activeChainIndex(), row.expected < 0 ? 0 : row.expected) << row.value;
+    }
+
+    PadRig rig;
+    rig.mapToOSC(*rig.track->chainSelect(), "/select");
+    OSCValueTable::shared().setRawValue("/select", 0.6f);
+    rig.frame();
+    EXPECT_EQ(rig.track->activeChainIndex(), 1);
+    rig.track->selectChain(2);
+    rig.frame();
+    EXPECT_EQ(rig.track->activeChainIndex(), 2) << "a value held inside its band does not select again";
+    EXPECT_EQ(rig.track->chainSwitchEvaluator.lastSelectBand, 2);
+
+    rig.track->setModules({});
+    rig.frame();
+    EXPECT_EQ(rig.track->chainSwitchEvaluator.lastSelectBand, -1) << "an empty list resets the band";
+}
+
+TEST(TrackPadsTest, TheLastRisingPadWinsOverEarlierPadsAndTheBand) {
+    PadRig rig;
+    rig.mapToOSC(*rig.track->chainSelect(), "/select");
+    for (size_t index = 0; index < 3; ++index) rig.mapToOSC(*rig.track->modules()[index]->trigger, padAddress(index));
+    OSCValueTable::shared().setRawValue("/select", 1.0f);
+    OSCValueTable::shared().setRawValue(padAddress(0), 1.0f);
+    OSCValueTable::shared().setRawValue(padAddress(1), 1.0f);
+    rig.frame();
+    EXPECT_EQ(rig.track->activeChainIndex(), 1);
+    EXPECT_FALSE(rig.pressed()) << "without momentary mode the pads never press the button";
+}
+
+TEST(TrackPadsTest, ToggleModeMovesAndReleasesTheToggle) {
+    PadRig rig;
+    rig.momentary(TrackMomentaryButton::ChainTriggerMode::toggle);
+    auto pulse = [&](size_t pad) {
+        rig.track->modules()[pad]->trigger->toggle();
+        rig.frame();
+        rig.frame();  // the unmapped momentary switch releases itself
+    };
+    testing::LogCapture log;
+    pulse(2);
+    EXPECT_EQ(rig.track->toggledChainPad, 2);
+    EXPECT_TRUE(rig.pressed());
+    EXPECT_EQ(rig.track->activeChainIndex(), 2);
+    pulse(1);
+    EXPECT_EQ(rig.track->toggledChainPad, 1);
+    EXPECT_TRUE(rig.pressed()) << "moving the toggle keeps the button down";
+    pulse(1);
+    EXPECT_EQ(rig.track->toggledChainPad, std::nullopt);
+    EXPECT_FALSE(rig.pressed());
+    EXPECT_EQ(log.linesStartingWith("[MOMENTARY-DEBUG-TOGGLE]"),
+              (std::vector<std::string>{"[MOMENTARY-DEBUG-TOGGLE] track=Track pad=2 on=true",
+                                        "[MOMENTARY-DEBUG-TOGGLE] track=Track pad=1 on=true",
+                                        "[MOMENTARY-DEBUG-TOGGLE] track=Track pad=1 on=false"}));
+
+    pulse(0);
+    ASSERT_TRUE(rig.pressed());
+    rig.track->momentaryButton.get()->setChainTriggerMode(TrackMomentaryButton::ChainTriggerMode::oneShot);
+    rig.frame();
+    EXPECT_EQ(rig.track->toggledChainPad, std::nullopt);
+    EXPECT_FALSE(rig.pressed()) << "leaving toggle mode releases a pad left on";
+}
+
+TEST(TrackPadsTest, OneShotPressesWhileThePadIsOn) {
+    PadRig rig;
+    rig.momentary(TrackMomentaryButton::ChainTriggerMode::oneShot);
+    rig.track->modules()[1]->trigger->toggle();
+    rig.frame();
+    EXPECT_TRUE(rig.pressed());
+    EXPECT_EQ(rig.track->activeChainIndex(), 1);
+    rig.frame();
+    EXPECT_FALSE(rig.pressed()) << "the falling edge releases";
+}
+
+TEST(TrackPadsTest, HoldModeFollowsMappedPads) {
+    PadRig rig;
+    rig.momentary(TrackMomentaryButton::ChainTriggerMode::hold);
+    testing::LogCapture log;
+    rig.track->modules()[0]->trigger->toggle();
+    rig.frame();
+    EXPECT_FALSE(rig.track->chainTriggersHeld) << "a pad without a mapping never holds";
+
+    rig.mapToOSC(*rig.track->modules()[2]->trigger, padAddress(2));
+    OSCValueTable::shared().setRawValue(padAddress(2), 0.8f);
+    rig.frame();
+    rig.frame();
+    EXPECT_TRUE(rig.track->chainTriggersHeld);
+    EXPECT_TRUE(rig.pressed()) << "held across frames although the mapped pad pulses once";
+    OSCValueTable::shared().setRawValue(padAddress(2), 0.1f);
+    rig.frame();
+    EXPECT_FALSE(rig.track->chainTriggersHeld);
+    EXPECT_FALSE(rig.pressed());
+    EXPECT_EQ(log.linesStartingWith("[MOMENTARY-DEBUG-HOLD]"),
+              (std::vector<std::string>{"[MOMENTARY-DEBUG-HOLD] track=Track chain pads held=true",
+                                        "[MOMENTARY-DEBUG-HOLD] track=Track chain pads held=false"}));
+
+    OSCValueTable::shared().setRawValue(padAddress(2), 0.8f);
+    rig.frame();
+    ASSERT_TRUE(rig.pressed());
+    rig.track->setModules({});
+    rig.frame();
+    EXPECT_FALSE(rig.pressed()) << "an empty chain list releases a held button";
+}
+
+TEST(TrackPadsTest, EjectUnloadsTheLiveChainOnce) {
+    PadRig rig;
+    rig.track->ejectTrigger()->setIsOn(true);
+    rig.frame();
+    EXPECT_EQ(rig.track->activeChainIndex(), -1);
+    rig.track->selectChain(1);
+    rig.frame();
+    EXPECT_EQ(rig.track->activeChainIndex(), 1) << "a trigger that stays on acts once";
+}
+
+TEST(TrackPadsTest, FaderSweepFollowsTheCrossfadeTime) {
+    struct Row {
+        const char* name;
+        float duration;
+        std::optional<float> mappedInput;
+        std::vector<std::pair<double, float>> frames;  // step since the last frame, fader after it
+    };
+    const Row rows[] = {
+        {"plain duration", 0.4f, std::nullopt, {{0.1, 0.2f}, {0.1, 0.2f + 0.6f * 0.25f}, {0.2, 0.65f}, {0.1, 0.8f}}},
+        {"zero duration counts as 10 ms", 0.0f, std::nullopt, {{0.1, 0.2f}, {0.01, 0.8f}}},
+        {"mapped input at 0 is 50 ms", 2.0f, 0.0f, {{0.1, 0.2f}, {0.025, 0.5f}, {0.025, 0.8f}}},
+        {"a stall advances by 0.25 s", 0.5f, std::nullopt, {{0.1, 0.2f}, {3.0, 0.5f}, {0.25, 0.8f}}},
+    };
+    for (const Row& row : rows) {
+        PadRig rig;
+        rig.track->crossfadeDuration = row.duration;
+        if (row.mappedInput) {
+            rig.mapToOSC(*rig.track->crossfadeDurationInput(), "/duration");
+            OSCValueTable::shared().setRawValue("/duration", *row.mappedInput);
+            rig.frame();
+        }
+        rig.track->fader()->setInputValue(0.2f);
+        testing::settle();
+        rig.track->sweepFader(0.8f);
+        testing::settle();
+        for (const auto& [step, expected] : row.frames) {
+            rig.frame(step);
+            EXPECT_NEAR(rig.track->fader()->renderedValue(), expected, 1e-3) << row.name << " +" << step;
+        }
+        EXPECT_FALSE(rig.track->faderSweepActive) << row.name;
+    }
+}
+
+TEST(TrackPadsTest, MomentaryFaderFollowsTheButton) {
+    PadRig rig;
+    rig.momentary(TrackMomentaryButton::ChainTriggerMode::hold);
+    rig.frame();
+    EXPECT_FLOAT_EQ(rig.track->fader()->renderedValue(), 0.0f) << "the first frame writes the resting button";
+    EXPECT_FLOAT_EQ(rig.track->cachedMomentaryFaderValue(), 0.0f);
+    rig.track->momentaryButton.get()->setPressed(true, *rig.track);
+    testing::settle();
+    rig.track->fader()->setManualSmoothing(0.5f);
+    rig.frame();
+    EXPECT_FLOAT_EQ(rig.track->fader()->renderedValue(), 1.0f) << "a zero envelope bypasses the smoothing";
+    EXPECT_FLOAT_EQ(rig.track->fader()->manualSmoothing(), 0.5f);
+    EXPECT_TRUE(rig.track->momentaryButton.get()->isActive.get());
+
+    rig.track->fader()->setInputValue(0.3f);
+    testing::settle();
+    rig.frame();
+    EXPECT_FLOAT_EQ(rig.track->fader()->renderedValue(), 0.3f) << "an unchanged level leaves the fader alone";
 }
 
 }  // namespace
