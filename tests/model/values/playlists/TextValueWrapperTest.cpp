@@ -66,15 +66,17 @@ TEST_F(TextValueWrapperTest, TheFirstRequestsWaitForOneRenderingAndThenGetABuffe
     EXPECT_EQ(request(*item), nullptr);
     EXPECT_TRUE(item->pendingRender());
     EXPECT_EQ(request(*item), nullptr);
-    EXPECT_EQ(MainQueue::drain(), 1);
-    ASSERT_EQ(rasterizer->drawn.size(), 1u);
+    // Counted by what was drawn: the buffer made above may post its own main-queue work.
+    MainQueue::drain();
+    ASSERT_EQ(rasterizer->drawn.size(), 1u) << "two requests, one rendering";
     EXPECT_EQ(rasterizer->drawn[0], (TextCanvas{"Hello", "Helvetica", true, {1, 1, 1, 1}}));
     settle();
     EXPECT_FALSE(item->pendingRender());
     EXPECT_EQ(request(*item), rasterizer->prepared);
     EXPECT_EQ(request(*item), rasterizer->prepared);
     EXPECT_EQ(rasterizer->buffersMade, 1);
-    EXPECT_EQ(MainQueue::drain(), 0);
+    MainQueue::drain();
+    EXPECT_EQ(rasterizer->drawn.size(), 1u) << "a ready buffer asks for nothing more";
 }
 
 TEST_F(TextValueWrapperTest, OnlyAChangedSettingRendersAgain) {
