@@ -63,22 +63,6 @@ bool holdsLiveInput(const Chain::EffectList& effects) {
                        [](const auto& slot) { return slot && slot->cachedRenderer().isLiveInput(); });
 }
 
-template <class T>
-std::optional<T> readIfPossible(const KeyedDecodingContainer& container, std::string_view key) {
-    try {
-        return container.decodeIfPresent<T>(key);
-    } catch (const DecodingError&) {
-        return std::nullopt;
-    }
-}
-
-// A stored part kept as its stored form: present, readable and an object.
-std::shared_ptr<OpaqueStoredForm> readStoredObject(const KeyedDecodingContainer& container, std::string_view key) {
-    auto stored = readIfPossible<OpaqueStoredForm>(container, key);
-    if (!stored || !stored->isObject()) return nullptr;
-    return std::make_shared<OpaqueStoredForm>(std::move(*stored));
-}
-
 std::optional<Chain::EffectList> readResilientList(const KeyedDecodingContainer& container, std::string_view key) {
     try {
         auto elements = container.decodeIfPresent<std::vector<Resilient<std::shared_ptr<VideoEffect>>>>(key);
@@ -1232,32 +1216,32 @@ std::shared_ptr<Chain> Chain::decode(const Decoder& decoder) {
     }
 
     std::optional<OpaqueStoredForm> storedPointFields;
-    if (auto stored = readStoredObject(container, "point_fields")) storedPointFields = *stored;
+    if (auto stored = OpaqueStoredForm::decodeSharedObjectLeniently(container, "point_fields")) storedPointFields = *stored;
 
     auto chain = createWithEffects(std::move(mainList), std::move(storedPointFields));
     chain->name = std::move(storedName);
-    if (auto list = readIfPossible<EffectList>(container, "pre_feedback")) chain->preFeedback = std::move(*list);
-    if (auto list = readIfPossible<EffectList>(container, "post_feedback")) chain->postFeedback = std::move(*list);
-    if (auto feedback = readIfPossible<bool>(container, "is_feedback")) chain->isFeedback = *feedback;
+    if (auto list = container.decodeLeniently<EffectList>("pre_feedback")) chain->preFeedback = std::move(*list);
+    if (auto list = container.decodeLeniently<EffectList>("post_feedback")) chain->postFeedback = std::move(*list);
+    if (auto feedback = container.decodeLeniently<bool>("is_feedback")) chain->isFeedback = *feedback;
     try {
         if (auto storedId = container.decodeIfPresent<UUID>("id")) chain->id = *storedId;
     } catch (const DecodingError&) {
         throw wrongType();
     }
-    if (auto stored = readIfPossible<MacroList>(container, "macros")) {
+    if (auto stored = container.decodeLeniently<MacroList>("macros")) {
         MacroList unique;
         std::set<UUID> seen;
         for (auto& macro : *stored)
             if (macro && seen.insert(macro->id).second) unique.push_back(std::move(macro));
         chain->macros = std::move(unique);
     }
-    if (auto count = readIfPossible<int64_t>(container, "enabled_macro_count")) chain->enabledMacroCount = *count;
-    chain->sourcePresetId = readIfPossible<UUID>(container, "source_preset_id");
-    chain->trigger = makeTrigger(readIfPossible<std::shared_ptr<BoolValue>>(container, "trigger").value_or(nullptr));
-    chain->laserOscillator = readStoredObject(container, "laser_oscillator");
-    chain->geometryGenerator = readStoredObject(container, "geometry_generator");
-    chain->track3DEnvironment = readStoredObject(container, "track3_d_environment");
-    chain->scene3DCamera = readStoredObject(container, "scene3_d_camera");
+    if (auto count = container.decodeLeniently<int64_t>("enabled_macro_count")) chain->enabledMacroCount = *count;
+    chain->sourcePresetId = container.decodeLeniently<UUID>("source_preset_id");
+    chain->trigger = makeTrigger(container.decodeLeniently<std::shared_ptr<BoolValue>>("trigger").value_or(nullptr));
+    chain->laserOscillator = OpaqueStoredForm::decodeSharedObjectLeniently(container, "laser_oscillator");
+    chain->geometryGenerator = OpaqueStoredForm::decodeSharedObjectLeniently(container, "geometry_generator");
+    chain->track3DEnvironment = OpaqueStoredForm::decodeSharedObjectLeniently(container, "track3_d_environment");
+    chain->scene3DCamera = OpaqueStoredForm::decodeSharedObjectLeniently(container, "scene3_d_camera");
     if (chain->scene3DCamera && !chain->scene3DCamera->identifier()) {
         // A camera stored without an id gets the same one on every load.
         UUID derived = UUID::initNameBased(chain->id, "camera");
@@ -1266,16 +1250,16 @@ std::shared_ptr<Chain> Chain::decode(const Decoder& decoder) {
              chain->id.uuidString().c_str());
     }
     chain->pendingWorldSeed = LegacyWorldSeed::capture(decoder, chain->track3DEnvironment, chain->scene3DCamera);
-    chain->worldBinding = readIfPossible<ChainWorldBinding>(container, "world_binding");
-    if (auto objects = readIfPossible<std::vector<OpaqueStoredForm>>(container, "scene3_d_objects")) {
+    chain->worldBinding = container.decodeLeniently<ChainWorldBinding>("world_binding");
+    if (auto objects = container.decodeLeniently<std::vector<OpaqueStoredForm>>("scene3_d_objects")) {
         if (std::all_of(objects->begin(), objects->end(), [](const auto& object) { return object.isObject(); })) {
             ObjectList list;
             for (auto& object : *objects) list.push_back(std::make_shared<OpaqueStoredForm>(std::move(object)));
             chain->scene3DObjects = std::move(list);
         }
     }
-    chain->pendingPointOperators = readStoredObject(container, "pending_point_operators");
-    if (auto manager = readIfPossible<std::shared_ptr<ChainStateSnapshotManager>>(container, "state_snapshot_manager"))
+    chain->pendingPointOperators = OpaqueStoredForm::decodeSharedObjectLeniently(container, "pending_point_operators");
+    if (auto manager = container.decodeLeniently<std::shared_ptr<ChainStateSnapshotManager>>("state_snapshot_manager"))
         chain->stateSnapshotManager = std::move(*manager);
 
     if (chain->macros->empty()) chain->migrateLegacyModMappings();

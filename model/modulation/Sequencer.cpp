@@ -34,15 +34,6 @@ std::string floatText(float value) {
     return printed;
 }
 
-template <class T>
-std::optional<T> decodeIgnoringErrors(const KeyedDecodingContainer& container, std::string_view key) {
-    try {
-        return container.decodeIfPresent<T>(key);
-    } catch (const DecodingError&) {
-        return std::nullopt;
-    }
-}
-
 // Milliseconds of a stage from its thread copies.
 float stageMilliseconds(const FloatValueSimple& stage) { return stage.threadRangedInput(); }
 
@@ -575,18 +566,18 @@ std::shared_ptr<Sequencer> Sequencer::decode(const Decoder& decoder) {
         if (auto seed = container.decodeIfPresent<uint32_t>("random_seed")) sequencer->randomSeed_ = *seed;
         if (auto envelope = container.decodeIfPresent<std::shared_ptr<ADSREnvelope>>("envelope"))
             sequencer->envelope_ = *envelope;
-        if (auto gate = decodeIgnoringErrors<std::shared_ptr<FloatValueSimple>>(container, "gate_length"))
+        if (auto gate = container.decodeLeniently<std::shared_ptr<FloatValueSimple>>("gate_length"))
             sequencer->gateLength_ = *gate;
         if (auto fill = container.decodeIfPresent<std::shared_ptr<BoolValue>>("fill")) sequencer->fill_ = *fill;
     } catch (const DecodingError&) {
         throw DecodingError::typeMismatch("Sequencer", container, "Wrong type for Sequencer");
     }
-    if (auto amount = decodeIgnoringErrors<std::shared_ptr<FloatValue>>(container, "amount")) sequencer->amount_ = *amount;
-    if (auto swing = decodeIgnoringErrors<std::shared_ptr<FloatValueSimple>>(container, "swing"))
+    if (auto amount = container.decodeLeniently<std::shared_ptr<FloatValue>>("amount")) sequencer->amount_ = *amount;
+    if (auto swing = container.decodeLeniently<std::shared_ptr<FloatValueSimple>>("swing"))
         sequencer->swing_ = *swing;
-    if (auto restart = decodeIgnoringErrors<std::shared_ptr<BoolValue>>(container, "restart"))
+    if (auto restart = container.decodeLeniently<std::shared_ptr<BoolValue>>("restart"))
         sequencer->restart_ = *restart;
-    sequencer->quantizeChanges_ = decodeIgnoringErrors<bool>(container, "quantize_changes").value_or(true);
+    sequencer->quantizeChanges_ = container.decodeLeniently<bool>("quantize_changes").value_or(true);
     sequencer->fill_->parameterName = "Fill";
     sequencer->amount_->parameterName = "Amount";
     sequencer->restart_->parameterName = "Restart";

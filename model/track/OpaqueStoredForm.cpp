@@ -88,4 +88,17 @@ void OpaqueStoredForm::encode(Encoder& encoder) const { Coding<nlohmann::json>::
 
 bool operator==(const OpaqueStoredForm& a, const OpaqueStoredForm& b) { return *a.value_ == *b.value_; }
 
+std::optional<OpaqueStoredForm> OpaqueStoredForm::decodeObjectLeniently(const KeyedDecodingContainer& container,
+                                                                        std::string_view key) {
+    auto stored = container.decodeLeniently<OpaqueStoredForm>(key);
+    if (stored && !stored->isObject()) return std::nullopt;
+    return stored;
+}
+
+std::shared_ptr<OpaqueStoredForm> OpaqueStoredForm::decodeSharedObjectLeniently(
+    const KeyedDecodingContainer& container, std::string_view key) {
+    auto stored = decodeObjectLeniently(container, key);
+    return stored ? std::make_shared<OpaqueStoredForm>(std::move(*stored)) : nullptr;
+}
+
 }  // namespace quillora

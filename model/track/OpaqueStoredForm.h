@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -41,6 +42,13 @@ public:
 
     // Changes the stored value in place; copies made before keep theirs.
     void edit(const std::function<void(nlohmann::json&)>& change);
+
+    // A stored part under the key that is present, readable and an object; none otherwise.
+    static std::optional<OpaqueStoredForm> decodeObjectLeniently(const KeyedDecodingContainer& container,
+                                                                 std::string_view key);
+    // The same, shared; null when there is none.
+    static std::shared_ptr<OpaqueStoredForm> decodeSharedObjectLeniently(const KeyedDecodingContainer& container,
+                                                                         std::string_view key);
 
     static OpaqueStoredForm decode(const Decoder& decoder);
     void encode(Encoder& encoder) const;

@@ -125,21 +125,6 @@ ParameterSourceData freshMacroMapping(ParameterSource source, int64_t index) {
     return mapping;
 }
 
-template <class T>
-std::optional<T> readLeniently(const KeyedDecodingContainer& container, std::string_view key) {
-    try {
-        return container.decodeIfPresent<T>(key);
-    } catch (const DecodingError&) {
-        return std::nullopt;
-    }
-}
-
-std::shared_ptr<OpaqueStoredForm> readStoredObject(const KeyedDecodingContainer& container, std::string_view key) {
-    auto stored = readLeniently<OpaqueStoredForm>(container, key);
-    if (!stored || !stored->isObject()) return nullptr;
-    return std::make_shared<OpaqueStoredForm>(std::move(*stored));
-}
-
 // Raises the thread's track decode depth while the chains are read and lowers it once, also
 // when the read fails.
 class TrackDecodeDepthScope {
@@ -1450,18 +1435,18 @@ std::shared_ptr<Track> Track::decode(const Decoder& decoder) {
             track->setOutputMapping(*stored);
     });
 
-    if (auto player = readLeniently<std::shared_ptr<AutoPlayer>>(container, "track_auto_play"); player && *player) {
+    if (auto player = container.decodeLeniently<std::shared_ptr<AutoPlayer>>("track_auto_play"); player && *player) {
         track->trackAutoPlay_ = *player;
     } else {
         AutoPlayer::Playback playback = AutoPlayer::Playback::none;
-        if (auto raw = readLeniently<std::string>(container, "autoplay"))
+        if (auto raw = container.decodeLeniently<std::string>("autoplay"))
             playback = AutoPlayer::playbackFromRawValue(*raw).value_or(AutoPlayer::Playback::none);
         track->trackAutoPlay_ = AutoPlayer::create(playback);
     }
 
-    auto mod1 = readLeniently<std::shared_ptr<FloatValue>>(container, "mod1").value_or(nullptr);
-    auto mod2 = readLeniently<std::shared_ptr<FloatValue>>(container, "mod2").value_or(nullptr);
-    auto mod3 = readLeniently<std::shared_ptr<FloatValue>>(container, "mod3").value_or(nullptr);
+    auto mod1 = container.decodeLeniently<std::shared_ptr<FloatValue>>("mod1").value_or(nullptr);
+    auto mod2 = container.decodeLeniently<std::shared_ptr<FloatValue>>("mod2").value_or(nullptr);
+    auto mod3 = container.decodeLeniently<std::shared_ptr<FloatValue>>("mod3").value_or(nullptr);
 
     required([&] {
         if (auto stored = container.decodeIfPresent<TrackColor>("color")) track->color = *stored;
@@ -1469,7 +1454,7 @@ std::shared_ptr<Track> Track::decode(const Decoder& decoder) {
         if (auto stored = container.decodeIfPresent<std::string>("name")) track->name = *stored;
         track->setOverrideRendering(container.decodeIfPresent<bool>("override_rendering").value_or(false));
     });
-    track->setOverrideAspectRatio(readLeniently<bool>(container, "override_aspect_ratio").value_or(true));
+    track->setOverrideAspectRatio(container.decodeLeniently<bool>("override_aspect_ratio").value_or(true));
     required([&] {
         if (auto stored = container.decodeIfPresent<RenderSize>("override_render_size"))
             track->setOverrideRenderSize(*stored);
@@ -1508,7 +1493,7 @@ std::shared_ptr<Track> Track::decode(const Decoder& decoder) {
             track->setLockedPreEffects(std::move(*stored));
 
         std::optional<int64_t> index = container.decodeIfPresent<int64_t>("active_chain_index");
-        if (!index) index = readLeniently<int64_t>(container, "selectedIndex");
+        if (!index) index = container.decodeLeniently<int64_t>("selectedIndex");
         // The stored index needs no switch: the wiring sets up the live chain.
         track->activeChainIndex_ = static_cast<int>(index.value_or(0));
 
@@ -1518,7 +1503,7 @@ std::shared_ptr<Track> Track::decode(const Decoder& decoder) {
             container.decodeIfPresent<ISFMixer::BlendMode>("crossfade_blend_mode").value_or(ISFMixer::BlendMode::mixBO);
     });
 
-    auto select = readLeniently<std::shared_ptr<SelectValue>>(container, "crossfade_blend_select").value_or(nullptr);
+    auto select = container.decodeLeniently<std::shared_ptr<SelectValue>>("crossfade_blend_select").value_or(nullptr);
     if (select)
         select->updateOptions(ISFMixer::displayNames(ISFMixer::selectableBlendModes()));
     else
@@ -1565,7 +1550,7 @@ void Track::runLoadTimeMigrations(const Decoder& decoder, const std::shared_ptr<
     // effect waits for the native effects, so the chains keep theirs meanwhile.
     if (trackType.get() == TrackType::lineOscillator) trackType = TrackType::layer;
 
-    if (auto oscillator = readStoredObject(container, "laser_oscillator"); oscillator && target &&
+    if (auto oscillator = OpaqueStoredForm::decodeSharedObjectLeniently(container, "laser_oscillator"); oscillator && target &&
                                                                              !target->laserOscillator.get())
         target->laserOscillator = oscillator;
 
@@ -1579,8 +1564,8 @@ void Track::runLoadTimeMigrations(const Decoder& decoder, const std::shared_ptr<
 
     if (trackType.get() == TrackType::threeD && target) {
         if (target->scene3DObjects->empty()) {
-            auto camera = readStoredObject(container, "scene3_d_camera");
-            auto objects = readLeniently<std::vector<OpaqueStoredForm>>(container, "scene3_d_objects");
+            auto camera = OpaqueStoredForm::decodeSharedObjectLeniently(container, "scene3_d_camera");
+            auto objects = container.decodeLeniently<std::vector<OpaqueStoredForm>>("scene3_d_objects");
             Chain::ObjectList list;
             if (objects)
                 for (auto& object : *objects)
@@ -1594,7 +1579,7 @@ void Track::runLoadTimeMigrations(const Decoder& decoder, const std::shared_ptr<
                 target->pendingWorldSeed->cameraKeys = camera->keys();
             }
         }
-        if (auto environment = readStoredObject(container, "track3_d_environment");
+        if (auto environment = OpaqueStoredForm::decodeSharedObjectLeniently(container, "track3_d_environment");
             environment && !target->track3DEnvironment) {
             target->track3DEnvironment = environment;
             if (!target->pendingWorldSeed) target->pendingWorldSeed = std::make_shared<LegacyWorldSeed>();

@@ -185,26 +185,6 @@ std::shared_ptr<VideoEffect> VideoEffect::duplicate() const {
     }
 }
 
-namespace {
-
-template <class T>
-std::optional<T> readIfPossible(const KeyedDecodingContainer& container, std::string_view key) {
-    try {
-        return container.decodeIfPresent<T>(key);
-    } catch (const DecodingError&) {
-        return std::nullopt;
-    }
-}
-
-// A stored sub-object that is present and an object.
-std::optional<OpaqueStoredForm> readObject(const KeyedDecodingContainer& container, std::string_view key) {
-    auto stored = readIfPossible<OpaqueStoredForm>(container, key);
-    if (stored && !stored->isObject()) return std::nullopt;
-    return stored;
-}
-
-}  // namespace
-
 std::shared_ptr<VideoEffect> VideoEffect::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
     auto slotError = [&decoder] {
@@ -232,15 +212,15 @@ std::shared_ptr<VideoEffect> VideoEffect::decode(const Decoder& decoder) {
     }
 
     std::shared_ptr<ISFMixer> mixer;
-    if (container.contains("mixer")) mixer = readIfPossible<std::shared_ptr<ISFMixer>>(container, "mixer").value_or(nullptr);
-    std::optional<TimeSource> timeSource = readIfPossible<TimeSource>(container, "time_source");
-    std::optional<TimeMultiplier> timeMultiplier = readIfPossible<TimeMultiplier>(container, "time_multiplier");
-    std::optional<UUID> id = readIfPossible<UUID>(container, "id");
-    std::optional<bool> folded = readIfPossible<bool>(container, "is_folded");
-    auto groups = readIfPossible<std::vector<std::string>>(container, "expanded_parameter_groups");
-    std::optional<OpaqueStoredForm> frozenMetadata = readObject(container, "frozen_metadata");
-    std::optional<std::string> nameOverride = readIfPossible<std::string>(container, "name_override");
-    std::optional<OpaqueStoredForm> inputSource = readObject(container, "input_source");
+    if (container.contains("mixer")) mixer = container.decodeLeniently<std::shared_ptr<ISFMixer>>("mixer").value_or(nullptr);
+    std::optional<TimeSource> timeSource = container.decodeLeniently<TimeSource>("time_source");
+    std::optional<TimeMultiplier> timeMultiplier = container.decodeLeniently<TimeMultiplier>("time_multiplier");
+    std::optional<UUID> id = container.decodeLeniently<UUID>("id");
+    std::optional<bool> folded = container.decodeLeniently<bool>("is_folded");
+    auto groups = container.decodeLeniently<std::vector<std::string>>("expanded_parameter_groups");
+    std::optional<OpaqueStoredForm> frozenMetadata = OpaqueStoredForm::decodeObjectLeniently(container, "frozen_metadata");
+    std::optional<std::string> nameOverride = container.decodeLeniently<std::string>("name_override");
+    std::optional<OpaqueStoredForm> inputSource = OpaqueStoredForm::decodeObjectLeniently(container, "input_source");
 
     ISFRenderWrapper storedRenderer;
     try {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/coding/Coding.h"
+#include "platform/coding/DecodingError.h"
 
 namespace quillora {
 
@@ -20,6 +21,15 @@ public:
     template <class T>
     T decode(std::string_view key) const {
         return Coding<T>::decode(decoderForKey(key));
+    }
+    // For keys read leniently: absent, null or unreadable as T all give none.
+    template <class T>
+    std::optional<T> decodeLeniently(std::string_view key) const {
+        try {
+            return decodeIfPresent<T>(key);
+        } catch (const DecodingError&) {
+            return std::nullopt;
+        }
     }
     // Absent or null: none. Present with a wrong type: the type's error.
     template <class T>
