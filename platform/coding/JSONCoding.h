@@ -7,13 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
 
 // The top-level entry points: a value to and from nlohmann::json and bytes.
 namespace quillora {
 
 // Nesting deeper than this is refused when reading bytes, so that no reader, copy or
 // writer of the value can run out of stack.
-inline constexpr size_t maximumJSONNestingDepth = 512;
+inline constexpr size_t maximumJSONNestingDepth = limits::maximumJSONNestingDepth;
 
 // Parses bytes; failure is a dataCorrupted DecodingError "The given data was not valid JSON."
 // with an empty path (the parser's message as its underlying error). Never crashes.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The caps that counts and sizes read from files, the clipboard or the network may reach.
+// Readers clamp or refuse beyond them (a refusal is a DecodingError with its coding path);
+// every stored form states its caps here, so one place says what a document may hold.
+namespace quillora::limits {
+
+// Whole documents and their parts.
+inline constexpr std::size_t maximumDocumentBytes = 256u * 1024u * 1024u;
+inline constexpr std::size_t maximumStringBytes = 32u * 1024u * 1024u;
+// Nesting of arrays and objects in any JSON text we read.
+inline constexpr std::size_t maximumJSONNestingDepth = 512;
+// Lists inside one stored object (layers, items, steps, slots...) unless a tighter cap below.
+inline constexpr std::size_t maximumListLength = 100'000;
+
+// Chains, tracks and their walks.
+inline constexpr int maximumChainNesting = 32;
+
+// Values and modulators.
+inline constexpr std::int64_t maximumDelayFrames = 65536;
+inline constexpr std::size_t maximumCombineLayers = 64;
+inline constexpr std::size_t maximumSequencerSteps = 256;
+inline constexpr std::size_t maximumLoopRecorderFrames = 1u << 20;
+inline constexpr double maximumTransferCurveCoordinate = 1.0e6;
+inline constexpr std::size_t maximumPlaylistItems = 100'000;
+
+// Settings.
+inline constexpr std::size_t maximumDefaultsFileBytes = 64u * 1024u * 1024u;
+
+// Shaders: texture memory that one shader's passes and imported images may take together.
+inline constexpr std::uint64_t maximumShaderTextureBytes = 1024ull * 1024ull * 1024ull;
+
+}  // namespace quillora::limits
