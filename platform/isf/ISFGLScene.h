@@ -33,12 +33,14 @@ class ISFDoc;
 //   "fileErrLog"    the file or its companion .vs could not be read
 //   "jsonErrLog"    the JSON header is malformed or declares something impossible
 //   "passErrLog"    a PASSES size expression does not parse or evaluate
-//   "importErrLog"  an IMPORTED image is missing or cannot be decoded
+//   "importErrLog"  an IMPORTED image is missing or cannot be decoded, or the images together
+//                   pass the texture-memory budget
 //   "vertErrLog"    the vertex shader does not compile (author's line numbers)
 //   "fragErrLog"    the fragment shader does not compile; any load error above is repeated here
 //                   so that a caller showing only the compile logs still explains the failure
 //   "linkErrLog"    the program does not link
-//   "renderErrLog"  a render failed (buffer allocation, incomplete framebuffer)
+//   "renderErrLog"  a render failed (buffer allocation, incomplete framebuffer, pass buffers over
+//                   the texture-memory budget)
 //   "timeoutErrLog" a trial render did not finish in time
 class ISFGLScene {
 public:
