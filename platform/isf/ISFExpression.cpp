@@ -87,14 +87,19 @@ private:
         return s_.compare(pos_, token.size(), token) == 0;
     }
     int add(ISFExpression::Node node) {
-        // Long operator chains build deep trees too; the height bound keeps evaluation shallow.
+        // The height bounds the evaluator's recursion. The evaluator walks the left operands of a
+        // left-associative chain in a loop, so only its right operands count here: "a+b+c+…"
+        // stays as shallow as "a+b" however long it is.
+        bool chain = ISFExpression::leftAssociative(node.op);
         int height = 1;
-        for (int child : node.children) {
+        for (size_t i = 0; i < node.children.size(); ++i) {
+            int child = node.children[i];
             if (child < 0) {
                 fail("it is incomplete");
                 return -1;
             }
-            height = std::max(height, heights_[static_cast<size_t>(child)] + 1);
+            int below = heights_[static_cast<size_t>(child)];
+            height = std::max(height, chain && i == 0 ? below : below + 1);
         }
         if (height > ISFExpression::maxDepth) {
             fail("it is nested too deeply");
@@ -365,13 +370,109 @@ ISFExpression::Evaluation ISFExpression::evaluate(const Lookup& lookup) const {
     return result;
 }
 
+bool ISFExpression::leftAssociative(Node::Op op) {
+    using Op = Node::Op;
+    switch (op) {
+        case Op::Add:
+        case Op::Subtract:
+        case Op::Multiply:
+        case Op::Divide:
+        case Op::Modulo:
+        case Op::Less:
+        case Op::LessEqual:
+        case Op::Greater:
+        case Op::GreaterEqual:
+        case Op::Equal:
+        case Op::NotEqual:
+        case Op::And:
+        case Op::Or:
+            return true;
+        default:
+            return false;
+    }
+}
+
+ISFExpression::Evaluation ISFExpression::evaluateChain(int index, const Lookup& lookup) const {
+    using Op = Node::Op;
+    auto failed = [&](const std::string& why) { return Evaluation{0.0, "expression " + quoted(text_) + ": " + why}; };
+    // Down the left operands in a loop, then fold back up: recursion only into right operands.
+    std::vector<int> spine;
+    int at = index;
+    while (leftAssociative(nodes_[static_cast<size_t>(at)].op)) {
+        spine.push_back(at);
+        at = nodes_[static_cast<size_t>(at)].children[0];
+    }
+    Evaluation left = evaluateNode(at, lookup);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        if (!left.ok()) return left;
+        const Node& n = nodes_[static_cast<size_t>(*it)];
+        // && and || do not evaluate their right operand once the left decides.
+        if (n.op == Op::And && left.value == 0.0) {
+            left.value = 0.0;
+            continue;
+        }
+        if (n.op == Op::Or && left.value != 0.0) {
+            left.value = 1.0;
+            continue;
+        }
+        Evaluation right = evaluateNode(n.children[1], lookup);
+        if (!right.ok()) return right;
+        double a = left.value, b = right.value;
+        switch (n.op) {
+            case Op::Add:
+                left.value = a + b;
+                break;
+            case Op::Subtract:
+                left.value = a - b;
+                break;
+            case Op::Multiply:
+                left.value = a * b;
+                break;
+            case Op::Divide:
+                if (b == 0.0) return failed("division by zero");
+                left.value = a / b;
+                break;
+            case Op::Modulo:
+                if (b == 0.0) return failed("modulo by zero");
+                left.value = std::fmod(a, b);
+                break;
+            case Op::Less:
+                left.value = a < b;
+                break;
+            case Op::LessEqual:
+                left.value = a <= b;
+                break;
+            case Op::Greater:
+                left.value = a > b;
+                break;
+            case Op::GreaterEqual:
+                left.value = a >= b;
+                break;
+            case Op::Equal:
+                left.value = a == b;
+                break;
+            case Op::NotEqual:
+                left.value = a != b;
+                break;
+            case Op::And:
+            case Op::Or:
+                left.value = b != 0.0;
+                break;
+            default:
+                return failed("unknown operator");
+        }
+    }
+    return left;
+}
+
 ISFExpression::Evaluation ISFExpression::evaluateNode(int index, const Lookup& lookup) const {
     using Op = Node::Op;
     const Node& n = nodes_[static_cast<size_t>(index)];
+    if (leftAssociative(n.op)) return evaluateChain(index, lookup);
     auto failed = [&](const std::string& why) { return Evaluation{0.0, "expression " + quoted(text_) + ": " + why}; };
     std::vector<double> args;
     args.reserve(n.children.size());
-    if (n.op != Op::Conditional && n.op != Op::And && n.op != Op::Or) {
+    if (n.op != Op::Conditional) {
         for (int child : n.children) {
             Evaluation e = evaluateNode(child, lookup);
             if (!e.ok()) return e;
@@ -398,44 +499,21 @@ ISFExpression::Evaluation ISFExpression::evaluateNode(int index, const Lookup& l
             return value(std::tgamma(std::floor(args[0]) + 1.0));
         }
         case Op::Add:
-            return value(args[0] + args[1]);
         case Op::Subtract:
-            return value(args[0] - args[1]);
         case Op::Multiply:
-            return value(args[0] * args[1]);
         case Op::Divide:
-            if (args[1] == 0.0) return failed("division by zero");
-            return value(args[0] / args[1]);
         case Op::Modulo:
-            if (args[1] == 0.0) return failed("modulo by zero");
-            return value(std::fmod(args[0], args[1]));
+        case Op::Less:
+        case Op::LessEqual:
+        case Op::Greater:
+        case Op::GreaterEqual:
+        case Op::Equal:
+        case Op::NotEqual:
+        case Op::And:
+        case Op::Or:
+            return evaluateChain(index, lookup);  // not reached: chains are evaluated above
         case Op::Power:
             return value(std::pow(args[0], args[1]));
-        case Op::Less:
-            return value(args[0] < args[1]);
-        case Op::LessEqual:
-            return value(args[0] <= args[1]);
-        case Op::Greater:
-            return value(args[0] > args[1]);
-        case Op::GreaterEqual:
-            return value(args[0] >= args[1]);
-        case Op::Equal:
-            return value(args[0] == args[1]);
-        case Op::NotEqual:
-            return value(args[0] != args[1]);
-        case Op::And: {
-            Evaluation a = evaluateNode(n.children[0], lookup);
-            if (!a.ok() || a.value == 0.0) return a.ok() ? value(0.0) : a;
-            Evaluation b = evaluateNode(n.children[1], lookup);
-            return b.ok() ? value(b.value != 0.0) : b;
-        }
-        case Op::Or: {
-            Evaluation a = evaluateNode(n.children[0], lookup);
-            if (!a.ok()) return a;
-            if (a.value != 0.0) return value(1.0);
-            Evaluation b = evaluateNode(n.children[1], lookup);
-            return b.ok() ? value(b.value != 0.0) : b;
-        }
         case Op::Conditional: {
             Evaluation c = evaluateNode(n.children[0], lookup);
             if (!c.ok()) return c;

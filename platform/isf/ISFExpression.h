@@ -11,7 +11,9 @@ namespace quillora::isf {
 // A pass size expression such as "$WIDTH/16.0" or "max(floor($WIDTH*$scale), 1.0)".
 // Numbers, $names (and bare names of known variables), + - * / % ** ^ (power), comparisons,
 // && || ! ?:, parentheses and the usual math functions (floor, ceil, round, min, max, pow, …).
-// Parsing never throws; nesting is limited so hostile text cannot exhaust the stack.
+// Parsing never throws; nesting (parentheses, calls, unary and power operators, ?:) is limited so
+// hostile text cannot exhaust the stack, while a flat chain such as "a+b+c+…" is bounded by the
+// length alone.
 class ISFExpression {
 public:
     // Looks a variable up by name (without the "$"); none when it is unknown.
@@ -70,7 +72,10 @@ private:
     };
     friend class ISFExpressionParser;
 
+    // Left-associative binary operators: a flat chain of them grows along its left operands.
+    static bool leftAssociative(Node::Op op);
     Evaluation evaluateNode(int index, const Lookup& lookup) const;
+    Evaluation evaluateChain(int index, const Lookup& lookup) const;
 
     std::string text_;
     std::string error_;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/clock/HostClock.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/gpu/BufferPool.h"
 #include "platform/gpu/ContextFamily.h"
 #include "platform/gpu/ContextObjects.h"
@@ -132,6 +133,16 @@ void blit(const gpu::Texture& source, const gpu::ImageBuffer::Rect& from, bool f
     glBlitNamedFramebuffer(read, draw, x0, y0, x1, y1, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }
 
+std::string memoryText(std::uint64_t bytes) {
+    constexpr std::uint64_t kib = 1024, mib = kib * 1024;
+    if (bytes >= mib) return std::to_string((bytes + mib - 1) / mib) + " MiB";
+    if (bytes >= kib) return std::to_string((bytes + kib - 1) / kib) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// What an imported 2-D image or cube map takes as a texture: 8-bit RGBA.
+std::uint64_t importTextureBytes(std::uint64_t width, std::uint64_t height) { return width * height * 4; }
+
 void clear(const gpu::Texture& texture) {
     GLuint framebuffer = gpu::ContextObjects::framebufferFor(texture);
     if (!framebuffer) return;
@@ -166,6 +177,8 @@ struct ISFGLScene::State {
     std::shared_ptr<gpu::ImageBuffer> placeholder;
     std::unique_ptr<CubeTexture> placeholderCube;
     std::shared_ptr<gpu::BufferPool> ownPool;
+    // The textures of the imported images, counted against the texture budget with the passes.
+    std::uint64_t importBytes = 0;
 
     std::int64_t frameIndex = 0;
     std::optional<double> lastRenderTime;
@@ -197,6 +210,7 @@ struct ISFGLScene::State {
 ISFGLScene::ISFGLScene(std::shared_ptr<gpu::GLContext> sharedContext, gpu::GLPixelFormat pixelFormat)
     : sharedContext_(std::move(sharedContext)),
       pixelFormat_(std::move(pixelFormat)),
+      textureMemoryBudget_(limits::maximumShaderTextureBytes),
       state_(std::make_unique<State>()) {}
 
 ISFGLScene::~ISFGLScene() = default;
@@ -230,6 +244,10 @@ const std::string& ISFGLScene::vertexShaderString() const { return state_->trans
 std::int64_t ISFGLScene::frameIndex() const { return state_->frameIndex; }
 
 void ISFGLScene::setDateSource(DateSource source) { state_->dateSource = std::move(source); }
+
+void ISFGLScene::setTextureMemoryBudget(std::uint64_t bytes) {
+    textureMemoryBudget_ = std::min(bytes, limits::maximumShaderTextureBytes);
+}
 
 void ISFGLScene::load(std::shared_ptr<ISFDoc> doc) {
     DateSource dateSource = std::move(state_->dateSource);
@@ -311,7 +329,50 @@ void ISFGLScene::load(std::shared_ptr<ISFDoc> doc) {
         return;
     }
 
+    // Every import is measured from its file's header before any is decoded, so that a shader
+    // over the texture budget is refused at once rather than after decoding gigabytes.
     bool importsLoaded = true;
+    std::map<std::filesystem::path, ISFImageLoader::Dimensions> measured;
+    std::map<std::string, std::uint64_t, std::less<>> cubeSides;
+    std::uint64_t importBytes = 0;
+    for (const ISFImport& import : s.doc->imports()) {
+        if (import.cube) {
+            std::uint64_t side = 0;
+            for (const std::filesystem::path& path : import.resolvedPaths) {
+                ISFImageLoader::Dimensions face = ISFImageLoader::dimensions(path);
+                if (!face.ok()) {
+                    s.addError(ISFError::Kind::Import, "imported image \"" + import.name + "\": " + face.error);
+                    importsLoaded = false;
+                    break;
+                }
+                side = std::max<std::uint64_t>(side, static_cast<std::uint64_t>(std::max(face.width, face.height)));
+            }
+            cubeSides[import.name] = side;
+            importBytes += 6 * importTextureBytes(side, side);
+            continue;
+        }
+        const std::filesystem::path& path = import.resolvedPaths.front();
+        if (measured.count(path)) continue;  // one texture serves every name of a file
+        ISFImageLoader::Dimensions image = ISFImageLoader::dimensions(path);
+        if (!image.ok()) {
+            s.addError(ISFError::Kind::Import, "imported image \"" + import.name + "\": " + image.error);
+            importsLoaded = false;
+            continue;
+        }
+        importBytes += importTextureBytes(static_cast<std::uint64_t>(image.width),
+                                          static_cast<std::uint64_t>(image.height));
+        measured.emplace(path, std::move(image));
+    }
+    if (!importsLoaded) return;
+    if (importBytes > textureMemoryBudget_) {
+        s.addError(ISFError::Kind::Import, "the imported images need " + memoryText(importBytes) +
+                                               " of texture memory; a shader may use " +
+                                               memoryText(textureMemoryBudget_));
+        return;
+    }
+    s.importBytes = importBytes;
+
+    std::map<std::filesystem::path, std::shared_ptr<gpu::ImageBuffer>> decoded;
     for (const ISFImport& import : s.doc->imports()) {
         if (import.cube) {
             auto cube = std::make_unique<CubeTexture>();
@@ -324,6 +385,13 @@ void ISFGLScene::load(std::shared_ptr<ISFDoc> doc) {
                 }
                 if (face == 0) {
                     cube->size = std::max(image.width, image.height);
+                    if (static_cast<std::uint64_t>(cube->size) > cubeSides[import.name]) {
+                        s.addError(ISFError::Kind::Import, "imported cube map \"" + import.name + "\": " +
+                                                               import.resolvedPaths[face].string() +
+                                                               " changed while it was read");
+                        importsLoaded = false;
+                        break;
+                    }
                     glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &cube->id);
                     glTextureStorage2D(cube->id, 1, GL_RGBA8, cube->size, cube->size);
                     glTextureParameteri(cube->id, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -354,9 +422,23 @@ void ISFGLScene::load(std::shared_ptr<ISFDoc> doc) {
             s.cubeImports[import.name] = std::move(cube);
             continue;
         }
-        ISFImageLoader::Image image = ISFImageLoader::load(import.resolvedPaths.front());
+        const std::filesystem::path& path = import.resolvedPaths.front();
+        if (auto shared = decoded.find(path); shared != decoded.end()) {
+            s.imports[import.name] = shared->second;
+            continue;
+        }
+        ISFImageLoader::Image image = ISFImageLoader::load(path);
         if (!image.ok()) {
             s.addError(ISFError::Kind::Import, "imported image \"" + import.name + "\": " + image.error);
+            importsLoaded = false;
+            continue;
+        }
+        // The budget was reckoned from the header; a file that decodes larger (it was replaced
+        // meanwhile) is not let past it.
+        const ISFImageLoader::Dimensions& header = measured.at(path);
+        if (image.width != header.width || image.height != header.height) {
+            s.addError(ISFError::Kind::Import, "imported image \"" + import.name + "\": " + path.string() +
+                                                   " changed while it was read");
             importsLoaded = false;
             continue;
         }
@@ -367,7 +449,7 @@ void ISFGLScene::load(std::shared_ptr<ISFDoc> doc) {
             importsLoaded = false;
             continue;
         }
-        s.imports[import.name] = gpu::ImageBuffer::make(std::move(*texture));
+        s.imports[import.name] = decoded[path] = gpu::ImageBuffer::make(std::move(*texture));
     }
     if (!importsLoaded) return;
 
@@ -598,13 +680,63 @@ bool ISFGLScene::renderToBuffer(const std::shared_ptr<gpu::ImageBuffer>& output,
         return std::nullopt;
     };
 
+    // Every pass size is settled before anything is allocated, so that a frame over the texture
+    // budget is refused whole.
+    const std::vector<ISFPass>& passes = s.doc->passes();
+    struct PassPlan {
+        int width = 0;
+        int height = 0;
+        gpu::PixelFormat format = gpu::PixelFormat::RGBA8;
+    };
+    std::vector<PassPlan> plans(passes.size());
+    std::map<std::string_view, std::uint64_t> targetBytes;
+    for (size_t index = 0; index < passes.size(); ++index) {
+        const ISFPass& pass = passes[index];
+        if (pass.target.empty()) continue;
+        ISFExpression::Evaluation w = s.widthExpressions[index].evaluate(lookup);
+        ISFExpression::Evaluation h = s.heightExpressions[index].evaluate(lookup);
+        if (!w.ok() || !h.ok()) {
+            // A size that cannot be computed this frame (an input made it divide by zero)
+            // falls back to the full size rather than stopping the shader.
+            std::string message = "pass " + std::to_string(index) + ": " + (w.ok() ? h.error : w.error);
+            if (message != s.lastRuntimeError) logLine("[ISFGLScene] " + message);
+            s.lastRuntimeError = message;
+            s.errors["passErrLog"] = message;
+        }
+        PassPlan& plan = plans[index];
+        plan.width = w.ok() ? clampDimension(w.value) : width;
+        plan.height = h.ok() ? clampDimension(h.value) : height;
+        // A buffer of 16384² float pixels would be 4 GiB; very large areas shrink in proportion.
+        double area = static_cast<double>(plan.width) * plan.height;
+        if (area > maxTargetPixels) {
+            double scale = std::sqrt(maxTargetPixels / area);
+            plan.width = std::max(1, static_cast<int>(plan.width * scale));
+            plan.height = std::max(1, static_cast<int>(plan.height * scale));
+        }
+        plan.format = pass.floatTarget || s.doc->isFloatTarget(pass.target) ? gpu::PixelFormat::RGBA32F
+                                                                            : gpu::PixelFormat::RGBA8;
+        std::uint64_t bytes = static_cast<std::uint64_t>(plan.width) * static_cast<std::uint64_t>(plan.height) *
+                              gpu::bytesPerPixel(plan.format);
+        std::uint64_t& largest = targetBytes[pass.target];
+        largest = std::max(largest, bytes);
+    }
+    std::uint64_t passBytes = 0;
+    // A pass renders into a fresh buffer while the one it replaces is still held.
+    for (const auto& [target, bytes] : targetBytes) passBytes += 2 * bytes;
+    if (s.importBytes + passBytes > textureMemoryBudget_) {
+        clear(output->texture());
+        return renderError("the passes need " + memoryText(passBytes) + " of texture memory at " +
+                           std::to_string(width) + "×" + std::to_string(height) +
+                           (s.importBytes ? " beside " + memoryText(s.importBytes) + " of imported images" : "") +
+                           "; a shader may use " + memoryText(textureMemoryBudget_));
+    }
+
     auto pool = s.pool(sharedContext_, pixelFormat_);
     GLuint vertexArray = gpu::ContextObjects::emptyVertexArray();
     if (!vertexArray) return renderError("no vertex array on the current context");
     glUseProgram(programId);
     glBindVertexArray(vertexArray);
 
-    const std::vector<ISFPass>& passes = s.doc->passes();
     std::vector<std::string> tempTargets;
     bool outputCleared = false;
     for (size_t index = 0; index < passes.size(); ++index) {
@@ -613,27 +745,9 @@ bool ISFGLScene::renderToBuffer(const std::shared_ptr<gpu::ImageBuffer>& output,
         std::shared_ptr<gpu::ImageBuffer> destination = output;
         std::shared_ptr<gpu::ImageBuffer> previous;
         if (!pass.target.empty()) {
-            ISFExpression::Evaluation w = s.widthExpressions[index].evaluate(lookup);
-            ISFExpression::Evaluation h = s.heightExpressions[index].evaluate(lookup);
-            if (!w.ok() || !h.ok()) {
-                // A size that cannot be computed this frame (an input made it divide by zero)
-                // falls back to the full size rather than stopping the shader.
-                std::string message = "pass " + std::to_string(index) + ": " + (w.ok() ? h.error : w.error);
-                if (message != s.lastRuntimeError) logLine("[ISFGLScene] " + message);
-                s.lastRuntimeError = message;
-                s.errors["passErrLog"] = message;
-            }
-            passWidth = w.ok() ? clampDimension(w.value) : width;
-            passHeight = h.ok() ? clampDimension(h.value) : height;
-            // A buffer of 16384² float pixels would be 4 GiB; very large areas shrink in proportion.
-            double area = static_cast<double>(passWidth) * passHeight;
-            if (area > maxTargetPixels) {
-                double scale = std::sqrt(maxTargetPixels / area);
-                passWidth = std::max(1, static_cast<int>(passWidth * scale));
-                passHeight = std::max(1, static_cast<int>(passHeight * scale));
-            }
-            gpu::PixelFormat format = pass.floatTarget || s.doc->isFloatTarget(pass.target) ? gpu::PixelFormat::RGBA32F
-                                                                                            : gpu::PixelFormat::RGBA8;
+            passWidth = plans[index].width;
+            passHeight = plans[index].height;
+            gpu::PixelFormat format = plans[index].format;
             if (auto found = s.targets.find(pass.target); found != s.targets.end()) previous = found->second;
             // Every pass renders into a fresh buffer so that it can sample its own target's
             // previous content (feedback) without reading and writing one texture at once.

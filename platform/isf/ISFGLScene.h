@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -32,12 +33,14 @@ class ISFDoc;
 //   "fileErrLog"    the file or its companion .vs could not be read
 //   "jsonErrLog"    the JSON header is malformed or declares something impossible
 //   "passErrLog"    a PASSES size expression does not parse or evaluate
-//   "importErrLog"  an IMPORTED image is missing or cannot be decoded
+//   "importErrLog"  an IMPORTED image is missing or cannot be decoded, or the images together
+//                   pass the texture-memory budget
 //   "vertErrLog"    the vertex shader does not compile (author's line numbers)
 //   "fragErrLog"    the fragment shader does not compile; any load error above is repeated here
 //                   so that a caller showing only the compile logs still explains the failure
 //   "linkErrLog"    the program does not link
-//   "renderErrLog"  a render failed (buffer allocation, incomplete framebuffer)
+//   "renderErrLog"  a render failed (buffer allocation, incomplete framebuffer, pass buffers over
+//                   the texture-memory budget)
 //   "timeoutErrLog" a trial render did not finish in time
 class ISFGLScene {
 public:
@@ -97,6 +100,16 @@ public:
     // Drops every image and audio texture bound to inputs (imports and pass buffers stay).
     void purgeInputGLTextures();
 
+    // Texture memory the pass buffers and imported images of the shader may take together, at
+    // most (and by default) limits::maximumShaderTextureBytes. Imported images are counted from
+    // their file headers when a shader loads, before any is decoded (one file imported under
+    // several names counts, and is decoded, once); a load over the budget stops with an
+    // "importErrLog". Pass buffers are counted on every render, twice each (a pass renders into a
+    // fresh buffer while the one it replaces is still held); a frame over the budget is refused
+    // with a "renderErrLog".
+    void setTextureMemoryBudget(std::uint64_t bytes);
+    std::uint64_t textureMemoryBudget() const { return textureMemoryBudget_; }
+
     void setFlushMode(int mode) { flushMode_ = mode; }
     int flushMode() const { return flushMode_; }
     // DATE comes from here; the system clock unless set.
@@ -130,6 +143,7 @@ private:
     std::shared_ptr<gpu::GLContext> sharedContext_;
     gpu::GLPixelFormat pixelFormat_;
     int flushMode_ = flushModeFence | flushModeFlush;
+    std::uint64_t textureMemoryBudget_;
     std::unique_ptr<State> state_;
 };
 

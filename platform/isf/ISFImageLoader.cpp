@@ -42,6 +42,38 @@ bool tooLarge(std::int64_t width, std::int64_t height) {
            width * height > ISFImageLoader::maxPixels;
 }
 
+std::string tooLargeMessage(const std::filesystem::path& path, std::int64_t width, std::int64_t height) {
+    return path.string() + " is " + std::to_string(width) + "×" + std::to_string(height) +
+           " pixels; images up to 16384×16384 and 64 megapixels can be imported";
+}
+
+ISFImageLoader::Dimensions dimensionsFailure(std::string message) {
+    ISFImageLoader::Dimensions dimensions;
+    dimensions.error = std::move(message);
+    return dimensions;
+}
+
+ISFImageLoader::Dimensions dimensionsTIFF(const std::filesystem::path& path) {
+    silenceTIFF();
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (!tiff) return dimensionsFailure("cannot read the TIFF file " + path.string());
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFClose(tiff);
+    if (tooLarge(width, height)) return dimensionsFailure(tooLargeMessage(path, width, height));
+    return {static_cast<int>(width), static_cast<int>(height), {}};
+}
+
+ISFImageLoader::Dimensions dimensionsOther(const std::filesystem::path& path) {
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info(path.c_str(), &width, &height, &channels))
+        return dimensionsFailure("cannot decode " + path.string() + ": " +
+                                 (stbi_failure_reason() ? stbi_failure_reason() : "unknown format"));
+    if (tooLarge(width, height)) return dimensionsFailure(tooLargeMessage(path, width, height));
+    return {width, height, {}};
+}
+
 ISFImageLoader::Image loadTIFF(const std::filesystem::path& path) {
     silenceTIFF();
     TIFF* tiff = TIFFOpen(path.c_str(), "r");
@@ -51,8 +83,7 @@ ISFImageLoader::Image loadTIFF(const std::filesystem::path& path) {
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     if (tooLarge(width, height)) {
         TIFFClose(tiff);
-        return failure(path.string() + " is " + std::to_string(width) + "×" + std::to_string(height) +
-                       " pixels; images up to 16384×16384 and 64 megapixels can be imported");
+        return failure(tooLargeMessage(path, width, height));
     }
     ISFImageLoader::Image image;
     image.width = static_cast<int>(width);
@@ -80,8 +111,7 @@ ISFImageLoader::Image loadOther(const std::filesystem::path& path) {
         return failure("cannot decode " + path.string() + ": " +
                        (stbi_failure_reason() ? stbi_failure_reason() : "unknown format"));
     if (tooLarge(width, height))
-        return failure(path.string() + " is " + std::to_string(width) + "×" + std::to_string(height) +
-                       " pixels; images up to 16384×16384 and 64 megapixels can be imported");
+        return failure(tooLargeMessage(path, width, height));
     stbi_set_flip_vertically_on_load_thread(1);
     stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
     stbi_set_flip_vertically_on_load_thread(0);
@@ -97,6 +127,12 @@ ISFImageLoader::Image loadOther(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+ISFImageLoader::Dimensions ISFImageLoader::dimensions(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return dimensionsFailure("file not found: " + path.string());
+    return isTIFF(path) ? dimensionsTIFF(path) : dimensionsOther(path);
+}
 
 ISFImageLoader::Image ISFImageLoader::load(const std::filesystem::path& path) {
     std::error_code ec;

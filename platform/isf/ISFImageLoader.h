@@ -24,6 +24,16 @@ public:
         bool ok() const { return error.empty(); }
     };
 
+    // The size a file declares, read from its header without decoding the pixels, so that a
+    // caller can refuse an image before paying for it. Errors as load gives them.
+    struct Dimensions {
+        int width = 0;
+        int height = 0;
+        std::string error;  // empty on success
+        bool ok() const { return error.empty(); }
+    };
+
+    static Dimensions dimensions(const std::filesystem::path& path);
     static Image load(const std::filesystem::path& path);
 };
 

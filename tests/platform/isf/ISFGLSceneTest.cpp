@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/coding/StoredLimits.h"
 #include "platform/files/TemporaryFolder.h"
 #include "platform/gpu/ContextFamily.h"
 #include "platform/gpu/GLScene.h"
@@ -14,6 +15,7 @@
 #include "platform/isf/ISFAttrib.h"
 #include "platform/isf/ISFDoc.h"
 #include "platform/isf/ISFImageLoader.h"
+#include "tests/platform/isf/ISFTestImages.h"
 #include "tests/support/HeadlessGL.h"
 
 namespace quillora::isf {
@@ -580,6 +582,115 @@ TEST_F(ISFGLSceneTest, BadShadersReportNotReadyWithReadableErrors) {
     EXPECT_FALSE(missing->programReady());
     EXPECT_NE(missing->errDict()["fileErrLog"].find("file not found"), std::string::npos);
     EXPECT_TRUE(missing->inputs().empty());
+}
+
+TEST_F(ISFGLSceneTest, ImportsOverTheTextureBudgetAreRefusedFromTheirHeaders) {
+    auto made = TemporaryFolder::make("isfbudget");
+    ASSERT_TRUE(made);
+    TemporaryFolder folder = made.take();
+    // Declares 1024×1024 (4 MiB as a texture) but cannot be decoded: only a check made before
+    // decoding names the budget.
+    testing::writeUndecodablePNG(folder.path() / "big.png", 1024, 1024);
+    testing::writeSolidPPM(folder.path() / "a.ppm", 16, 16, {255, 0, 0});  // 1 KiB as a texture
+    testing::writeSolidPPM(folder.path() / "b.ppm", 16, 16, {0, 255, 0});
+    std::string faces;
+    for (int face = 0; face < 6; ++face) {
+        std::string name = "face" + std::to_string(face) + ".ppm";
+        testing::writeSolidPPM(folder.path() / name, 4, 4, {0, 0, 255});  // 64 bytes each
+        faces += (face ? ", \"" : "\"") + name + "\"";
+    }
+    std::string eightNames;
+    for (int i = 0; i < 8; ++i) eightNames += (i ? ", " : "") + ("\"n" + std::to_string(i) + "\": {\"PATH\": \"a.ppm\"}");
+
+    struct Case {
+        std::string imported;
+        std::uint64_t budget;
+        const char* refusal;  // null: the shader loads
+    };
+    const Case cases[] = {
+        {R"("pic": {"PATH": "big.png"})", 1024 * 1024, "need 4 MiB of texture memory; a shader may use 1 MiB"},
+        {R"("a": {"PATH": "a.ppm"}, "b": {"PATH": "b.ppm"})", 2047, "need 2 KiB"},
+        {R"("a": {"PATH": "a.ppm"}, "b": {"PATH": "b.ppm"})", 2048, nullptr},
+        // One file under eight names is one texture.
+        {eightNames, 1024, nullptr},
+        {R"("sky": {"TYPE": "cube", "PATH": [)" + faces + "]}", 383, "need 384 bytes"},
+        {R"("sky": {"TYPE": "cube", "PATH": [)" + faces + "]}", 384, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto s = makeScene();
+        s->setTextureMemoryBudget(c.budget);
+        s->useSource("/*{\"IMPORTED\": {" + c.imported + "}}*/\nvoid main() { gl_FragColor = vec4(1.0); }\n",
+                     std::nullopt, folder.path());
+        if (!c.refusal) {
+            EXPECT_TRUE(s->programReady()) << c.imported << "\n" << errors(*s);
+            continue;
+        }
+        EXPECT_FALSE(s->programReady()) << c.imported;
+        std::string error = s->errDict()["importErrLog"];
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << c.imported << "\n" << errors(*s);
+        EXPECT_EQ(error.find("cannot decode"), std::string::npos) << error;
+    }
+
+    auto shared = makeScene();
+    shared->useSource("/*{\"IMPORTED\": {" + eightNames + "}}*/\nvoid main() { gl_FragColor = IMG_NORM_PIXEL(n7, vec2(0.5)); }\n",
+                      std::nullopt, folder.path());
+    ASSERT_TRUE(shared->programReady()) << errors(*shared);
+    EXPECT_EQ(shared->bufferForImportedImage("n0"), shared->bufferForImportedImage("n7"));
+    EXPECT_EQ(pixel(*render(*shared, 4, 4), 1, 1), (Pixel{255, 0, 0, 255}));
+
+    EXPECT_EQ(shared->textureMemoryBudget(), limits::maximumShaderTextureBytes);
+    shared->setTextureMemoryBudget(UINT64_MAX);
+    EXPECT_EQ(shared->textureMemoryBudget(), limits::maximumShaderTextureBytes);
+}
+
+TEST_F(ISFGLSceneTest, FramesWhosePassesExceedTheTextureBudgetAreRefused) {
+    auto made = TemporaryFolder::make("isfbudget");
+    ASSERT_TRUE(made);
+    TemporaryFolder folder = made.take();
+    testing::writeSolidPPM(folder.path() / "a.ppm", 16, 16, {255, 0, 0});  // 1 KiB as a texture
+
+    // Two targets, each counted twice (the frame's buffer and the one it replaces): at 64 KiB a
+    // float pair fits at 32×32 (16 B a pixel), an 8-bit pair at 128×32 (4 B a pixel).
+    struct Case {
+        std::string header;
+        int width;
+        bool fits;
+        const char* refusal;
+    };
+    const std::string floatPair = R"("PASSES": [{"TARGET": "a", "PERSISTENT": true, "FLOAT": true},
+                                               {"TARGET": "b", "PERSISTENT": true, "FLOAT": true}, {}])";
+    const std::string bytePair = R"("PASSES": [{"TARGET": "a", "PERSISTENT": true}, {"TARGET": "b"}, {}])";
+    const std::string imported = R"("IMPORTED": {"pic": {"PATH": "a.ppm"}}, )";
+    const Case cases[] = {
+        {floatPair, 32, true, nullptr},
+        {floatPair, 33, false, "the passes need 66 KiB of texture memory at 33×32; a shader may use 64 KiB"},
+        {bytePair, 128, true, nullptr},
+        {bytePair, 129, false, "the passes need 65 KiB"},
+        {imported + bytePair, 128, false, "beside 1 KiB of imported images"},
+    };
+    for (const Case& c : cases) {
+        auto s = makeScene();
+        s->setTextureMemoryBudget(64 * 1024);
+        s->useSource("/*{" + c.header + "}*/\nvoid main() { gl_FragColor = vec4(0.5); }\n", std::nullopt,
+                     folder.path());
+        ASSERT_TRUE(s->programReady()) << errors(*s);
+        // A first frame small enough to fit leaves buffers behind that a refused frame must keep.
+        auto small = gpu::ImageBuffer::make(std::move(*gpu::Texture::create(8, 8, gpu::PixelFormat::RGBA8)));
+        ASSERT_TRUE(s->renderToBuffer(small, {8, 8}, 0.0)) << errors(*s);
+        auto out = gpu::ImageBuffer::make(std::move(*gpu::Texture::create(c.width, 32, gpu::PixelFormat::RGBA8)));
+        bool rendered = s->renderToBuffer(out, {static_cast<double>(c.width), 32}, 0.0);
+        EXPECT_EQ(rendered, c.fits) << c.header << " at " << c.width << "\n" << errors(*s);
+        if (c.fits) {
+            EXPECT_EQ(s->bufferForTarget("a")->width(), c.width);
+            EXPECT_EQ(pixel(*out, 1, 1), (Pixel{128, 128, 128, 128}));
+            continue;
+        }
+        EXPECT_NE(s->errDict()["renderErrLog"].find(c.refusal), std::string::npos) << errors(*s);
+        EXPECT_EQ(s->bufferForTarget("a")->width(), 8);  // nothing was allocated at the refused size
+        EXPECT_EQ(pixel(*out, 1, 1), (Pixel{0, 0, 0, 0}));
+        // Back within the budget it renders again.
+        EXPECT_TRUE(s->renderToBuffer(small, {8, 8}, 0.0));
+    }
 }
 
 TEST_F(ISFGLSceneTest, LoadingAgainReplacesTheShader) {

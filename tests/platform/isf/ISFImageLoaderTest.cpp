@@ -8,6 +8,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "tests/platform/isf/ISFTestImages.h"
+
 namespace quillora::isf {
 namespace {
 
@@ -61,6 +63,39 @@ TEST_F(ISFImageLoaderTest, BrokenOrMissingFilesGiveErrors) {
         EXPECT_FALSE(image.ok()) << name;
         EXPECT_NE(image.error.find(name), std::string::npos) << image.error;
     }
+}
+
+TEST_F(ISFImageLoaderTest, DimensionsComeFromTheHeaderWithoutDecoding) {
+    testing::writeUndecodablePNG(folder_ / "header.png", 300, 200);
+    testing::writeSolidPPM(folder_ / "small.ppm", 5, 3, {1, 2, 3});
+    std::ofstream(folder_ / "garbage.png") << "not an image at all";
+    std::ofstream(folder_ / "huge.ppm", std::ios::binary) << "P6\n20000 2\n255\n";
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        const char* error;  // null: the size is read
+    };
+    const Case cases[] = {
+        {"header.png", 300, 200, nullptr},
+        {"small.ppm", 5, 3, nullptr},
+        {"garbage.png", 0, 0, "cannot decode"},
+        {"huge.ppm", 0, 0, "16384×16384"},
+        {"missing.png", 0, 0, "file not found"},
+    };
+    for (const Case& c : cases) {
+        ISFImageLoader::Dimensions d = ISFImageLoader::dimensions(folder_ / c.name);
+        if (!c.error) {
+            ASSERT_TRUE(d.ok()) << c.name << ": " << d.error;
+            EXPECT_EQ(d.width, c.width) << c.name;
+            EXPECT_EQ(d.height, c.height) << c.name;
+        } else {
+            EXPECT_FALSE(d.ok()) << c.name;
+            EXPECT_NE(d.error.find(c.error), std::string::npos) << d.error;
+        }
+    }
+    EXPECT_TRUE(ISFImageLoader::dimensions(kFixtures / "tests/Hexagon.tiff").ok());
+    EXPECT_FALSE(ISFImageLoader::load(folder_ / "header.png").ok());
 }
 
 }  // namespace
