@@ -46,7 +46,8 @@ constexpr size_t temporarySuffixLength = 6;
 bool isTemporaryNameOf(std::string_view entry, std::string_view fileName) {
     size_t prefixLength = 1 + fileName.size() + temporaryInfix.size();
     if (entry.size() != prefixLength + temporarySuffixLength || entry[0] != '.' ||
-        entry.substr(1, fileName.size()) != fileName || entry.substr(1 + fileName.size(), temporaryInfix.size()) != temporaryInfix)
+        entry.substr(1, fileName.size()) != fileName ||
+        entry.substr(1 + fileName.size(), temporaryInfix.size()) != temporaryInfix)
         return false;
     for (char c : entry.substr(prefixLength))
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
@@ -57,11 +58,12 @@ bool isTemporaryNameOf(std::string_view entry, std::string_view fileName) {
 constexpr time_t staleTemporaryAge = 60;
 
 // Removes what interrupted writes to the file left behind. A write holds an exclusive lock on
-// its temporary file from just after creating it until the rename, and the lock dies with the
-// writer, so an unlocked temporary file is abandoned, whatever its age: a stopped or slow
-// writer in another thread or process keeps its file. Age alone could not tell a writer that
-// is merely stopped from a dead one. The age only covers the moment between creating the file
-// and locking it. Best effort: what cannot be removed waits for the next write.
+// its temporary file from just after creating it until the file is complete, and the lock dies
+// with the writer, so an unlocked temporary file is abandoned: a stopped or slow writer in
+// another thread or process keeps its file. Age alone could not tell a writer that is merely
+// stopped from a dead one. The age covers the moments without the lock (between creating and
+// locking, between closing and renaming); were one ever to pass it, that write fails cleanly,
+// the old file kept. Best effort: what cannot be removed waits for the next write.
 void removeStaleTemporaryFiles(const std::filesystem::path& folder, std::string_view fileName) {
     DIR* directory = ::opendir(folder.c_str());
     if (!directory) return;

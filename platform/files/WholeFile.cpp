@@ -24,8 +24,8 @@ FileResult<std::string> WholeFile::read(const std::filesystem::path& path, size_
         return FileError{S_ISDIR(status.st_mode) ? EISDIR : EINVAL,
                          "Could not read " + path.string() + ": not a regular file"};
     auto tooLarge = [&] {
-        return FileError{EFBIG,
-                         "Could not read " + path.string() + ": larger than " + std::to_string(maximumBytes) + " bytes"};
+        std::string limit = std::to_string(maximumBytes);
+        return FileError{EFBIG, "Could not read " + path.string() + ": larger than " + limit + " bytes"};
     };
     if (static_cast<uintmax_t>(status.st_size) > maximumBytes) return tooLarge();
 

@@ -83,7 +83,8 @@ TEST_F(AtomicFileTest, StaleTemporaryFilesOfTheTargetAreRemovedBeforeWriting) {
     auto make = [&](const std::string& name, bool stale) {
         auto file = folder_.path() / name;
         std::ofstream(file) << "left behind";
-        if (stale) std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        if (stale) std::filesystem::last_write_time(file, anHourAgo);
         return file;
     };
     struct Case {
