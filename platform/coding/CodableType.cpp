@@ -20,8 +20,7 @@ std::any decodeAnyValue(const KeyedDecodingContainer& container, std::string_vie
 
 void encodeAnyValue(KeyedEncodingContainer& container, std::string_view key, const std::any& value,
                     const CodableType& type) {
-    Encoder encoder = container.encoderForKey(key);
-    type.encode(encoder, value);
+    container.encodeThenStore(key, [&](Encoder& encoder) { type.encode(encoder, value); });
 }
 
 }  // namespace quillora

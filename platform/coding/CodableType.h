@@ -68,7 +68,8 @@ private:
 
 // The value under the key, decoded as the given type; the container's errors pass through.
 std::any decodeAnyValue(const KeyedDecodingContainer& container, std::string_view key, const CodableType& type);
-// Writes the value under the key with its type's own encoding; errors pass through.
+// Writes the value under the key with its type's own encoding; errors pass through, and the
+// key keeps what it held before.
 void encodeAnyValue(KeyedEncodingContainer& container, std::string_view key, const std::any& value,
                     const CodableType& type);
 

@@ -5,12 +5,18 @@ namespace {
 
 const char* const notValidJSON = "The given data was not valid JSON.";
 
-// Nesting depth of the bytes, counted outside strings; stops counting past the limit.
-bool nestingExceedsLimit(std::string_view bytes) {
+// What the one scan of the bytes found beyond the limits, if anything.
+enum class Excess { none, nesting, string };
+
+// Nesting depth and string lengths of the bytes, in one pass; strings are measured as stored
+// (escapes included), and the scan stops at the first excess.
+Excess scanForExcess(std::string_view bytes) {
     size_t depth = 0;
     bool inString = false;
     bool escaped = false;
-    for (char c : bytes) {
+    size_t stringStart = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
         if (inString) {
             if (escaped)
                 escaped = false;
@@ -18,13 +24,17 @@ bool nestingExceedsLimit(std::string_view bytes) {
                 escaped = true;
             else if (c == '"')
                 inString = false;
+            if (inString && i - stringStart >= limits::maximumStringBytes) return Excess::string;
             continue;
         }
         switch (c) {
-            case '"': inString = true; break;
+            case '"':
+                inString = true;
+                stringStart = i + 1;
+                break;
             case '[':
             case '{':
-                if (++depth > maximumJSONNestingDepth) return true;
+                if (++depth > maximumJSONNestingDepth) return Excess::nesting;
                 break;
             case ']':
             case '}':
@@ -33,17 +43,27 @@ bool nestingExceedsLimit(std::string_view bytes) {
             default: break;
         }
     }
-    return false;
+    return Excess::none;
+}
+
+[[noreturn]] void refuse(std::string description) {
+    auto underlying = std::make_exception_ptr(DecodingError::dataCorrupted({{}, std::move(description), nullptr}));
+    throw DecodingError::dataCorrupted({{}, notValidJSON, underlying});
 }
 
 }  // namespace
 
 nlohmann::json parseJSON(std::string_view bytes) {
-    if (nestingExceedsLimit(bytes)) {
-        auto underlying = std::make_exception_ptr(DecodingError::dataCorrupted(
-            {{}, "Too many nested arrays or dictionaries (more than " + std::to_string(maximumJSONNestingDepth) + ").",
-             nullptr}));
-        throw DecodingError::dataCorrupted({{}, notValidJSON, underlying});
+    if (bytes.size() > limits::maximumDocumentBytes)
+        refuse("The document is too large (" + std::to_string(bytes.size()) + " bytes, more than " +
+               std::to_string(limits::maximumDocumentBytes) + ").");
+    switch (scanForExcess(bytes)) {
+        case Excess::nesting:
+            refuse("Too many nested arrays or dictionaries (more than " + std::to_string(maximumJSONNestingDepth) +
+                   ").");
+        case Excess::string:
+            refuse("A string is too long (more than " + std::to_string(limits::maximumStringBytes) + " bytes).");
+        case Excess::none: break;
     }
     try {
         return nlohmann::json::parse(bytes.begin(), bytes.end());

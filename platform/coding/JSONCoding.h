@@ -17,7 +17,9 @@ namespace quillora {
 inline constexpr size_t maximumJSONNestingDepth = limits::maximumJSONNestingDepth;
 
 // Parses bytes; failure is a dataCorrupted DecodingError "The given data was not valid JSON."
-// with an empty path (the parser's message as its underlying error). Never crashes.
+// with an empty path (the parser's message as its underlying error). Never crashes. Documents
+// over limits::maximumDocumentBytes, strings over limits::maximumStringBytes (as stored) and
+// nesting beyond the depth limit are refused the same way.
 nlohmann::json parseJSON(std::string_view bytes);
 // Compact text with sorted keys; text that is not valid UTF-8 is repaired, never refused.
 std::string dumpJSON(const nlohmann::json& value);

@@ -29,6 +29,16 @@ Encoder KeyedEncodingContainer::encoderForKey(std::string_view key) {
     return Encoder(&entry->second, path_, detail::CodingKeyRef::forText(entry->first));
 }
 
+void KeyedEncodingContainer::encodeThenStore(std::string_view key,
+                                             const std::function<void(Encoder&)>& encode) {
+    // The key text must outlive the encoder's path, which points at it.
+    const std::string keyText(key);
+    nlohmann::json value;
+    Encoder encoder(&value, path_, detail::CodingKeyRef::forText(keyText));
+    encode(encoder);
+    resetEntry(*object_, key)->second = std::move(value);
+}
+
 void KeyedEncodingContainer::encodeNil(std::string_view key) { resetEntry(*object_, key); }
 
 KeyedEncodingContainer KeyedEncodingContainer::nestedContainer(std::string_view key) {

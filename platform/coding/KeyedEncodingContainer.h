@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -30,6 +31,9 @@ public:
     Encoder superEncoder(std::string_view key);
     // The encoder of the value under the key, which starts as null.
     Encoder encoderForKey(std::string_view key);
+    // Encodes into a value of its own and stores it under the key only once that succeeded:
+    // a failure leaves whatever the key held.
+    void encodeThenStore(std::string_view key, const std::function<void(Encoder&)>& encode);
 
     CodingPath codingPath() const;
     const CodingUserInfo& userInfo() const;

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <cstddef>
-#include <exception>
 #include <optional>
 #include <vector>
 
 #include "platform/coding/Coding.h"
+#include "platform/coding/DecodingError.h"
 
 namespace quillora {
 
-// One list element whose failure to decode becomes an empty value instead of failing the list.
+// One list element whose DecodingError becomes an empty value instead of failing the list.
 // It decodes the element from the very same decoder, so a list of Resilient<T> reads exactly
 // the stored form of a list of T. Decodable only.
 template <class T>
@@ -23,8 +23,9 @@ struct Coding<Resilient<T>> {
     static Resilient<T> decode(const Decoder& decoder) {
         try {
             return Resilient<T>{Coding<T>::decode(decoder)};
-        } catch (...) {
-            // Any error, whatever its kind: the caller only sees that the element is missing.
+        } catch (const DecodingError&) {
+            // Only a damaged element is dropped; anything else (out of memory, a broken
+            // invariant) is no fault of the stored form and fails the whole read.
             return Resilient<T>{};
         }
     }

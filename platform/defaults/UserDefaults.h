@@ -10,11 +10,16 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/files/FileError.h"
+
 namespace quillora {
 
 // A key store per suite, kept as a JSON file (<config>/quillora/<suite>.json). Keys are used
 // exactly as given. Reads come from memory; changes are written atomically on one serial
 // queue, coalesced, so a burst of changes costs one write. Thread-safe.
+// Several processes may share a suite (the application and its audio plug-in): each write
+// reads the file again under a lock (<suite>.json.lock) and writes the keys this store changed
+// over what the file holds. A file that cannot be read is never written over.
 class UserDefaults {
 public:
     // The suite that the application and the audio plug-in both open.
@@ -27,7 +32,8 @@ public:
     static UserDefaults& appGroup() { return suite(appGroupSuiteName); }
 
     // A store over <folder>/<suiteName>.json, for tests with a private folder. A file that
-    // cannot be decoded gives an empty store and one log line (it is kept as ".unreadable").
+    // cannot be decoded, or is too large for one, gives an empty store and one log line (it is
+    // kept as ".unreadable", or ".unreadable-2" and on when that name is taken).
     UserDefaults(std::string suiteName, std::filesystem::path folder);
     // Finishes the writes already queued.
     ~UserDefaults();
@@ -55,7 +61,8 @@ public:
 
     // Waits until every change so far is on disk.
     void flush();
-    // Reads the file again, for changes that another process wrote.
+    // Reads the file again, for changes that another process wrote. Changes not yet written
+    // stay; a file that cannot be opened keeps the values read last.
     void reload();
 
     const std::string& suiteName() const { return suiteName_; }
@@ -66,8 +73,10 @@ private:
     struct State;
 
     std::optional<nlohmann::json> lookUp(std::string_view key) const;
+    void noteChange(std::string_view key);
     void scheduleWrite();
     void readFile();
+    std::optional<FileError> writeMerged();
 
     std::string suiteName_;
     std::filesystem::path folder_;

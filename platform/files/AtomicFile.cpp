@@ -1,10 +1,13 @@
 #include "platform/files/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -35,6 +38,55 @@ mode_t currentUmask() {
     return mask;
 }
 
+// The temporary name of a write to the file: "." + its name + ".tmp-" + six letters or digits
+// chosen by mkostemp.
+constexpr std::string_view temporaryInfix = ".tmp-";
+constexpr size_t temporarySuffixLength = 6;
+
+bool isTemporaryNameOf(std::string_view entry, std::string_view fileName) {
+    size_t prefixLength = 1 + fileName.size() + temporaryInfix.size();
+    if (entry.size() != prefixLength + temporarySuffixLength || entry[0] != '.' ||
+        entry.substr(1, fileName.size()) != fileName ||
+        entry.substr(1 + fileName.size(), temporaryInfix.size()) != temporaryInfix)
+        return false;
+    for (char c : entry.substr(prefixLength))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// A temporary file younger than this may belong to a write that has not yet locked it.
+constexpr time_t staleTemporaryAge = 60;
+
+// Removes what interrupted writes to the file left behind. A write holds an exclusive lock on
+// its temporary file from just after creating it until the file is complete, and the lock dies
+// with the writer, so an unlocked temporary file is abandoned: a stopped or slow writer in
+// another thread or process keeps its file. Age alone could not tell a writer that is merely
+// stopped from a dead one. The age covers the moments without the lock (between creating and
+// locking, between closing and renaming); were one ever to pass it, that write fails cleanly,
+// the old file kept. Best effort: what cannot be removed waits for the next write.
+void removeStaleTemporaryFiles(const std::filesystem::path& folder, std::string_view fileName) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory) return;
+    int folderDescriptor = ::dirfd(directory);
+    time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(directory)) {
+        if (!isTemporaryNameOf(entry->d_name, fileName)) continue;
+        struct stat named {};
+        if (::fstatat(folderDescriptor, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            now - named.st_mtime < staleTemporaryAge)
+            continue;
+        int descriptor = ::openat(folderDescriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        struct stat opened {};
+        // Still the file that was looked at, and no writer holds it.
+        if (::fstat(descriptor, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderDescriptor, entry->d_name, 0);
+        ::close(descriptor);
+    }
+    ::closedir(directory);
+}
+
 }  // namespace
 
 std::optional<FileError> AtomicFile::write(const std::filesystem::path& path, std::string_view bytes) {
@@ -42,9 +94,15 @@ std::optional<FileError> AtomicFile::write(const std::filesystem::path& path, st
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
 
-    std::string temporary = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string fileName = path.filename().string();
+    removeStaleTemporaryFiles(folder, fileName);
+
+    std::string temporary =
+        (folder / ("." + fileName + std::string(temporaryInfix) + std::string(temporarySuffixLength, 'X'))).string();
     int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) return FileError::fromErrno(errno, "Could not create a temporary file in", folder);
+    // Held until the descriptor closes: tells other writers' clean-up that this file is in use.
+    ::flock(descriptor, LOCK_EX);
 
     auto fail = [&](FileError error) {
         ::close(descriptor);

@@ -19,11 +19,16 @@ void FileWriteQueue::write(std::filesystem::path path, std::string bytes, Comple
 }
 
 void FileWriteQueue::write(std::filesystem::path path, Producer produce, Completion completion) {
+    Task task = [path, produce = std::move(produce)] { return AtomicFile::write(path, produce()); };
+    perform(std::move(path), std::move(task), std::move(completion));
+}
+
+void FileWriteQueue::perform(std::filesystem::path path, Task task, Completion completion) {
     bool schedule = false;
     {
         std::lock_guard lock(mutex_);
         auto [entry, inserted] = pending_.try_emplace(path);
-        entry->second.produce = std::move(produce);
+        entry->second.task = std::move(task);
         if (completion) entry->second.completions.push_back(std::move(completion));
         schedule = inserted;
     }
@@ -39,7 +44,7 @@ void FileWriteQueue::runPending(const std::filesystem::path& path) {
         work = std::move(entry->second);
         pending_.erase(entry);
     }
-    std::optional<FileError> error = AtomicFile::write(path, work.produce());
+    std::optional<FileError> error = work.task();
     if (error) logLine(error->description);
     for (auto& completion : work.completions) completion(error);
 }

@@ -20,6 +20,9 @@ class FileWriteQueue {
 public:
     using Producer = std::function<std::string()>;
     using Completion = std::function<void(const std::optional<FileError>&)>;
+    // Writes the file itself, for writers that must do more around the write (lock, read
+    // again and merge); none on success.
+    using Task = std::function<std::optional<FileError>()>;
 
     explicit FileWriteQueue(std::string label);
     // Finishes every write already queued.
@@ -30,6 +33,8 @@ public:
     void write(std::filesystem::path path, std::string bytes, Completion completion = {});
     // The content is produced on the queue, right before the write, so it is the latest.
     void write(std::filesystem::path path, Producer produce, Completion completion = {});
+    // Coalesced with the writes to the same file, like them.
+    void perform(std::filesystem::path path, Task task, Completion completion = {});
     // Waits until every write queued so far is on disk.
     void flush();
 
@@ -38,7 +43,7 @@ public:
 
 private:
     struct Pending {
-        Producer produce;
+        Task task;
         std::vector<Completion> completions;
     };
     void runPending(const std::filesystem::path& path);

@@ -1,11 +1,14 @@
 #include "platform/uuid/UUID.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <uuid/uuid.h>
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
+#include <stdexcept>
 
 namespace quillora {
 
@@ -57,14 +60,19 @@ std::optional<UUID> UUID::fromString(std::string_view text) {
 }
 
 UUID UUID::initNameBased(const UUID& namespaceID, std::string_view name) {
+    // A digest that failed (no memory, no provider for SHA-1) leaves the buffer undefined; such
+    // bytes would make an identifier that differs from run to run, so it is an error instead.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     uint8_t digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
-    EVP_DigestUpdate(context, namespaceID.bytes_.data(), namespaceID.bytes_.size());
-    EVP_DigestUpdate(context, name.data(), name.size());
-    EVP_DigestFinal_ex(context, digest, &digestLength);
-    EVP_MD_CTX_free(context);
+    bool digested = context && EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) == 1 &&
+                    EVP_DigestUpdate(context.get(), namespaceID.bytes_.data(), namespaceID.bytes_.size()) == 1 &&
+                    EVP_DigestUpdate(context.get(), name.data(), name.size()) == 1 &&
+                    EVP_DigestFinal_ex(context.get(), digest, &digestLength) == 1;
+    if (!digested || digestLength < Bytes().size()) {
+        ERR_clear_error();  // the failure is reported here, not left for the next caller of the library
+        throw std::runtime_error("Could not make a name-based identifier: the SHA-1 digest failed.");
+    }
     Bytes bytes;
     std::memcpy(bytes.data(), digest, bytes.size());
     bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x50);

@@ -25,7 +25,8 @@ public:
     // Parses the 36-character form, either case; anything else gives none.
     static std::optional<UUID> fromString(std::string_view text);
     // Name-based version-5 identifier (SHA-1 over the namespace bytes and the UTF-8 name):
-    // the same inputs give the same identifier on every machine.
+    // the same inputs give the same identifier on every machine. Throws std::runtime_error when
+    // the digest fails (the system cannot compute SHA-1): there is no identifier to give then.
     static UUID initNameBased(const UUID& namespaceID, std::string_view name);
 
     std::string uuidString() const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/coding/JSONCoding.h"
 #include "tests/platform/coding/CodingTestTypes.h"
 
@@ -65,6 +67,26 @@ TEST(CodableTypeTest, ErrorsPassThroughUnchanged) {
     } catch (const EncodingError& error) {
         EXPECT_EQ(codingPathDescription(error.codingPath()), "payload");
         EXPECT_NE(error.debugDescription().find("Expected a value of type"), std::string::npos);
+    }
+}
+
+TEST(CodableTypeTest, AFailedEncodingKeepsWhatTheKeyHeld) {
+    struct Case {
+        const char* name;
+        std::any value;
+    };
+    const Case cases[] = {
+        {"a value of another type", std::vector<int>{1}},
+        // Fails part way, after the name is written.
+        {"a non-finite amount", Effect{"blur", {std::numeric_limits<float>::infinity()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Encoder encoder;
+        auto container = encoder.container();
+        container.encode("payload", Effect{"kept", {1}});
+        EXPECT_THROW(encodeAnyValue(container, "payload", c.value, CodableType::of<Effect>()), EncodingError);
+        EXPECT_EQ(encoder.takeValue(), parseJSON(R"({"payload":{"amounts":[1],"name":"kept"}})"));
     }
 }
 

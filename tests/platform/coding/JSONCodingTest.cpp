@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <random>
 
 #include "tests/platform/coding/CodingTestTypes.h"
@@ -98,6 +100,49 @@ TEST(JSONCodingTest, DeepNestingIsRefusedNotOverflowed) {
     std::string atLimit = std::string(maximumJSONNestingDepth, '[') + std::string(maximumJSONNestingDepth, ']');
     EXPECT_TRUE(decodeFromBytes<nlohmann::json>(atLimit).is_array());
     EXPECT_THROW(decodeFromBytes<Project>(atLimit), DecodingError);
+}
+
+// The description of the refusal inside a "not valid JSON" error, or the reason there is none.
+std::string refusalOf(std::string_view bytes) {
+    try {
+        parseJSON(bytes);
+        return "accepted";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_TRUE(error.codingPath().empty());
+        const DecodingError* underlying = error.underlyingDecodingError();
+        return underlying ? underlying->debugDescription() : "refused by the parser";
+    }
+}
+
+TEST(JSONCodingTest, OversizedDocumentsAndStringsAreRefused) {
+    // Never touched: the size alone refuses it, so the pages stay unmapped.
+    size_t oversized = limits::maximumDocumentBytes + 1;
+    void* pages = ::mmap(nullptr, oversized, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    EXPECT_NE(refusalOf({static_cast<const char*>(pages), oversized}).find("too large"), std::string::npos);
+    ::munmap(pages, oversized);
+
+    std::string longText(limits::maximumStringBytes + 1, 'a');
+    struct Case {
+        std::string bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"\"" + longText + "\"", true},
+        {"{\"" + longText + "\":1}", true},
+        {"[1,\"" + longText + "\"]", true},
+        // A string at the limit reads.
+        {"\"" + longText.substr(1) + "\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 8));
+        std::string refusal = refusalOf(c.bytes);
+        if (c.refused)
+            EXPECT_NE(refusal.find("too long"), std::string::npos) << refusal;
+        else
+            EXPECT_EQ(refusal, "accepted");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "platform/coding/JSONCoding.h"
 #include "tests/platform/coding/CodingTestTypes.h"
 
@@ -77,6 +80,30 @@ TEST(ResilientTest, OlderKeyFallbackThroughAnyKeyLookup) {
     };
     EXPECT_EQ(readEffects(R"({"video_effects":[{"name":"old","amounts":[]}]})").at(0).name, "old");
     EXPECT_EQ(readEffects(R"({"effects":[{"name":"new","amounts":[]}],"video_effects":[]})").at(0).name, "new");
+}
+
+// Decodes to its number, or throws the error chosen by the number.
+struct Thrower {
+    int64_t number = 0;
+    static Thrower decode(const Decoder& decoder) {
+        auto number = Coding<int64_t>::decode(decoder);
+        if (number == 1) throw DecodingError::dataCorrupted(decoder, "bad element");
+        if (number == 2) throw std::bad_alloc();
+        if (number == 3) throw std::logic_error("broken invariant");
+        if (number == 4) throw std::out_of_range("map::at");
+        return {number};
+    }
+};
+
+TEST(ResilientTest, OnlyDecodingErrorsDropAnElement) {
+    auto compacted = compactResilient(decodeFromBytes<std::vector<Resilient<Thrower>>>("[0,1,\"x\",5]"));
+    ASSERT_EQ(compacted.values.size(), 2u);
+    EXPECT_EQ(compacted.values[1].number, 5);
+    EXPECT_EQ(compacted.droppedCount, 2u);
+
+    EXPECT_THROW(decodeFromBytes<std::vector<Resilient<Thrower>>>("[0,2,5]"), std::bad_alloc);
+    EXPECT_THROW(decodeFromBytes<std::vector<Resilient<Thrower>>>("[0,3,5]"), std::logic_error);
+    EXPECT_THROW(decodeFromBytes<std::vector<Resilient<Thrower>>>("[0,4,5]"), std::out_of_range);
 }
 
 }  // namespace

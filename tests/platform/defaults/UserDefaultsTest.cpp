@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/coding/StoredLimits.h"
 #include "platform/files/TemporaryFolder.h"
 #include "platform/folders/StandardFolders.h"
 #include "tests/support/LogCapture.h"
@@ -108,7 +110,13 @@ TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerOnlyForMissingKeysAndAreNotStor
 }
 
 TEST_F(UserDefaultsTest, AnUndecodableFileGivesAnEmptyStoreAndOneLogLine) {
-    for (const char* content : {"{not json", "[1, 2]"}) {
+    // Each unreadable file is kept under a name of its own: a later one never replaces an earlier one.
+    const std::pair<const char*, const char*> cases[] = {
+        {"{not json", "broken.json.unreadable"},
+        {"[1, 2]", "broken.json.unreadable-2"},
+        {"\"text\"", "broken.json.unreadable-3"},
+    };
+    for (const auto& [content, asideName] : cases) {
         SCOPED_TRACE(content);
         std::ofstream(fileOf("broken")) << content;
         testing::LogCapture log;
@@ -117,11 +125,107 @@ TEST_F(UserDefaultsTest, AnUndecodableFileGivesAnEmptyStoreAndOneLogLine) {
         auto lines = log.linesStartingWith("UserDefaults:");
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("could not be decoded"), std::string::npos) << lines[0];
-        EXPECT_EQ(readFile(folder_.path() / "broken.json.unreadable"), content);
+        EXPECT_EQ(readFile(folder_.path() / asideName), content);
         defaults.setInteger("fresh", 1);
         defaults.flush();
         EXPECT_EQ(nlohmann::json::parse(readFile(fileOf("broken"))), (nlohmann::json{{"fresh", 1}}));
     }
+    EXPECT_EQ(readFile(folder_.path() / "broken.json.unreadable"), "{not json");
+}
+
+TEST_F(UserDefaultsTest, FilesBeyondTheReadersLimitsAreSetAside) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"nested too deeply",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file) << "{\"deep\":" << std::string(100'000, '[') << std::string(100'000, ']') << "}";
+         },
+         "could not be decoded"},
+        {"larger than a settings file may be",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file) << "{}";
+             std::filesystem::resize_file(file, limits::maximumDefaultsFileBytes + 1);
+         },
+         "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder = TemporaryFolder::make("user-defaults-limits").take();
+        auto file = folder.path() / "limits.json";
+        c.make(file);
+        testing::LogCapture log;
+        UserDefaults defaults("limits", folder.path());
+        auto lines = log.linesStartingWith("UserDefaults:");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        ASSERT_TRUE(std::filesystem::exists(folder.path() / "limits.json.unreadable"));
+        EXPECT_EQ(defaults.objectForKey("deep"), std::nullopt);
+    }
+}
+
+TEST_F(UserDefaultsTest, WritesCompactText) {
+    UserDefaults defaults("compact", folder_.path());
+    defaults.setValue("layout", nlohmann::json::parse(R"({"panes": [1, {"width": 2}], "name": "main"})"));
+    defaults.setBool("on", true);
+    defaults.flush();
+    EXPECT_EQ(readFile(fileOf("compact")), R"({"layout":{"name":"main","panes":[1,{"width":2}]},"on":true})");
+}
+
+TEST_F(UserDefaultsTest, AFileThatCannotBeOpenedKeepsItsValuesAndIsNeverReplaced) {
+    auto file = fileOf("guarded");
+    auto held = folder_.path() / "held.json";
+    std::ofstream(file) << R"({"a": 1})";
+    UserDefaults defaults("guarded", folder_.path());
+    ASSERT_EQ(defaults.integerForKey("a"), 1);
+
+    // A link to itself cannot be opened (ELOOP), as a file without permission or descriptors cannot.
+    std::filesystem::rename(file, held);
+    std::filesystem::create_symlink(file.filename(), file);
+    defaults.reload();
+    EXPECT_EQ(defaults.integerForKey("a"), 1);
+    defaults.setInteger("b", 2);
+    defaults.flush();
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+
+    UserDefaults openedMeanwhile("guarded", folder_.path());
+    EXPECT_FALSE(openedMeanwhile.objectForKey("a"));
+    openedMeanwhile.setInteger("c", 3);
+    openedMeanwhile.flush();
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+
+    // Once the file reads again, the next write merges the changes that waited.
+    std::filesystem::remove(file);
+    std::filesystem::rename(held, file);
+    defaults.setInteger("d", 4);
+    defaults.flush();
+    EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"a", 1}, {"b", 2}, {"d", 4}}));
+}
+
+TEST_F(UserDefaultsTest, TwoStoresOfOneSuiteKeepEachOthersChanges) {
+    // As the application and its plug-in do: each writes only the keys it changed over the file.
+    auto file = fileOf("group");
+    std::ofstream(file) << R"({"x": 1, "y": 2})";
+    UserDefaults application("group", folder_.path());
+    UserDefaults plugIn("group", folder_.path());
+
+    application.setInteger("a", 1);
+    application.flush();
+    plugIn.setInteger("b", 2);
+    plugIn.flush();
+    EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"x", 1}, {"y", 2}, {"a", 1}, {"b", 2}}));
+
+    application.removeObject("x");
+    application.flush();
+    plugIn.setInteger("y", 3);
+    plugIn.flush();
+    EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"y", 3}, {"a", 1}, {"b", 2}}));
+    // The writer's own view took the other's keys with it.
+    EXPECT_EQ(plugIn.integerForKey("a"), 1);
+    EXPECT_FALSE(plugIn.objectForKey("x"));
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersAllLand) {

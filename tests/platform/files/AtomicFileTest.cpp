@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -73,6 +76,52 @@ TEST_F(AtomicFileTest, FailuresAreValuesAndLeaveThingsAsTheyWere) {
     EXPECT_NE(blocked->description.find("Could not replace"), std::string::npos) << blocked->description;
     EXPECT_EQ(readFile(occupied / "inside"), "kept");
     EXPECT_EQ(entryCount(folder_.path()), 1u);
+}
+
+TEST_F(AtomicFileTest, StaleTemporaryFilesOfTheTargetAreRemovedBeforeWriting) {
+    auto path = folder_.path() / "settings.json";
+    auto make = [&](const std::string& name, bool stale) {
+        auto file = folder_.path() / name;
+        std::ofstream(file) << "left behind";
+        auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        if (stale) std::filesystem::last_write_time(file, anHourAgo);
+        return file;
+    };
+    struct Case {
+        const char* name;
+        bool stale;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".settings.json.tmp-AbC123", true, true},
+        {".settings.json.tmp-zz9aZZ", true, true},
+        // A write that may still be running: too young to tell.
+        {".settings.json.tmp-Fresh1", false, false},
+        // Not this writer's temporary files of this target.
+        {".other.json.tmp-AbC123", true, false},
+        {".settings.json.tmp-AbC12", true, false},
+        {".settings.json.tmp-AbC1234", true, false},
+        {"settings.json.tmp-AbC123", true, false},
+        {".settings.json.tmp-AbC.23", true, false},
+        {".settings.json.bak", true, false},
+    };
+    for (const Case& c : cases) make(c.name, c.stale);
+    // An old temporary file that a writer still holds (a stopped process) is left to it.
+    auto held = make(".settings.json.tmp-Held01", true);
+    int descriptor = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::flock(descriptor, LOCK_EX), 0);
+    std::filesystem::create_directory(folder_.path() / ".settings.json.tmp-Dir123");
+
+    ASSERT_FALSE(AtomicFile::write(path, "new"));
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(folder_.path() / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(held));
+    EXPECT_TRUE(std::filesystem::is_directory(folder_.path() / ".settings.json.tmp-Dir123"));
+    EXPECT_EQ(readFile(path), "new");
+    ::close(descriptor);
+
+    ASSERT_FALSE(AtomicFile::write(path, "newer"));
+    EXPECT_FALSE(std::filesystem::exists(held));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/uuid/UUID.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
+#include <stdexcept>
 #include <unordered_set>
 
 namespace quillora {
@@ -28,6 +30,15 @@ TEST(UUIDTest, NameBasedMatchesReferenceVectors) {
     }
     auto other = *UUID::fromString("123E4567-E89B-12D3-A456-426614174000");
     EXPECT_EQ(UUID::initNameBased(other, "camera").uuidString(), "679B3356-6684-55AE-B24B-3F8740441201");
+}
+
+TEST(UUIDTest, AFailedDigestGivesNoIdentifier) {
+    // Asking for a provider that is not loaded makes every digest fail, as a system without SHA-1 would.
+    ASSERT_EQ(EVP_set_default_properties(nullptr, "fips=yes"), 1);
+    struct Restore {
+        ~Restore() { EVP_set_default_properties(nullptr, ""); }
+    } restore;
+    EXPECT_THROW(UUID::initNameBased(dnsNamespace, "camera"), std::runtime_error);
 }
 
 TEST(UUIDTest, NameBasedIsStableAndCaseSensitive) {
