@@ -14,6 +14,7 @@
 #include "platform/coding/JSONCoding.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/SafePath.h"
+#include "platform/files/WholeFile.h"
 #include "platform/folders/StandardFolders.h"
 #include "platform/log/Log.h"
 
@@ -250,11 +251,10 @@ std::vector<SequencerPreset> QuilloraFileManager::loadSequencerPresets() {
                      [](const Candidate& a, const Candidate& b) { return a.modified < b.modified; });
     std::vector<SequencerPreset> presets;
     for (const Candidate& candidate : candidates) {
-        std::ifstream stream(candidate.path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        FileResult<std::string> bytes = WholeFile::read(candidate.path, limits::maximumDocumentBytes);
         try {
-            if (!stream.bad()) {
-                presets.push_back(decodeFromBytes<SequencerPreset>(bytes));
+            if (bytes) {
+                presets.push_back(decodeFromBytes<SequencerPreset>(bytes.value()));
                 continue;
             }
         } catch (const DecodingError&) {

@@ -1,13 +1,13 @@
 #include "model/global/LocalTemplateStore.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "model/files/QuilloraFileManager.h"
 #include "model/modulation/LocalTemplateOrder.h"
+#include "platform/coding/JSONCoding.h"
+#include "platform/files/WholeFile.h"
 
 namespace quillora {
 namespace {
@@ -15,10 +15,14 @@ namespace {
 // The "icon" member of the bundle's side file; none when the file is missing, unreadable or
 // not an object holding a string there.
 std::optional<std::string> iconOf(const std::filesystem::path& bundle) {
-    std::ifstream file(bundle / "template-info.json", std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    nlohmann::json info = nlohmann::json::parse(bytes, nullptr, false);
+    FileResult<std::string> bytes = WholeFile::read(bundle / "template-info.json", limits::maximumDocumentBytes);
+    if (!bytes) return std::nullopt;
+    nlohmann::json info;
+    try {
+        info = parseJSON(bytes.value());
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
     if (!info.is_object()) return std::nullopt;
     auto icon = info.find("icon");
     if (icon == info.end() || !icon->is_string()) return std::nullopt;

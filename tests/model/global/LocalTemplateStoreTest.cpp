@@ -47,11 +47,14 @@ TEST(LocalTemplateStoreTest, IconComesFromTheSideFileWhenItDecodes) {
     makeBundle(root, "c.zor", "{not json");
     makeBundle(root, "d.zor", R"({"icon":7})");
     makeBundle(root, "e.zor");
+    // Beyond the reader's nesting limit the side file counts as unreadable, whatever it holds.
+    std::string deep = R"({"icon":"sparkles","deep":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    makeBundle(root, "f.zor", deep.c_str());
 
     LocalTemplateStore store(root);
-    ASSERT_EQ(store.templates->size(), 5u);
+    ASSERT_EQ(store.templates->size(), 6u);
     EXPECT_EQ(store.templates->at(0).icon, "sparkles");
-    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(store.templates->at(i).icon, std::nullopt) << i;
+    for (size_t i = 1; i < 6; ++i) EXPECT_EQ(store.templates->at(i).icon, std::nullopt) << i;
 }
 
 TEST(LocalTemplateStoreTest, AFolderThatCannotBeListedGivesAnEmptyList) {
