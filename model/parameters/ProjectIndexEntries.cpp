@@ -45,8 +45,9 @@ void noteParameters(std::unordered_set<UUID>& lanes, const std::vector<std::shar
     }
 }
 
+// Main thread: the published renderer; the render-side copy belongs to the render-write thread.
 void noteSlot(std::unordered_set<UUID>& lanes, const VideoEffect& slot) {
-    const ISFRenderWrapper& renderer = slot.cachedRenderer().isEmpty() ? slot.renderer.get() : slot.cachedRenderer();
+    const ISFRenderWrapper& renderer = slot.renderer.get();
     noteParameters(lanes, VideoEffectIndexEntries::sceneParameters(renderer));
     if (renderer.kind() != ISFRenderWrapper::Kind::gpuEffect) return;
     auto* source = dynamic_cast<const RendererIndexSource*>(renderer.payloadObject().get());

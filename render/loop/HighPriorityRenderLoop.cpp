@@ -24,13 +24,14 @@ HighPriorityRenderLoop::HighPriorityRenderLoop(double intervalSeconds, std::func
     if (!options_.clock) options_.clock = RenderLoopClock::host();
 }
 
-void HighPriorityRenderLoop::start() {
+void HighPriorityRenderLoop::start(std::shared_ptr<HighPriorityRenderLoop> previous) {
     {
         std::lock_guard guard(lock_);
         if (running_) return;
         running_ = true;
         finished_ = false;
         paused_ = false;
+        previous_ = std::move(previous);
     }
 
     // The thread holds the loop only weakly until its body begins.
@@ -64,6 +65,7 @@ void HighPriorityRenderLoop::start() {
         delete weakLoop;
         running_ = false;
         finished_ = true;
+        previous_.reset();
         logf("[RENDERLOOP-DEBUG-START] could not start the render thread (error %d)", result);
         finishedSignal_.notify_all();
         return;
@@ -85,6 +87,19 @@ void* HighPriorityRenderLoop::threadBody(void* argument) {
 }
 
 void HighPriorityRenderLoop::run() {
+    std::shared_ptr<HighPriorityRenderLoop> previous;
+    {
+        std::lock_guard guard(lock_);
+        previous = std::move(previous_);
+    }
+    if (previous) {
+        // Even when stopped meanwhile: a loop started after this one relies on this one
+        // finishing only after the previous one has.
+        std::unique_lock guard(previous->lock_);
+        previous->finishedSignal_.wait(guard, [&] { return previous->finished_; });
+    }
+    previous.reset();
+
     RenderLoopClock& clock = *options_.clock;
     const double ticksPerNanosecond =
         static_cast<double>(clock.timebaseDenominator()) / static_cast<double>(clock.timebaseNumerator());

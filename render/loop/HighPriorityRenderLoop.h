@@ -38,8 +38,9 @@ public:
     HighPriorityRenderLoop& operator=(const HighPriorityRenderLoop&) = delete;
 
     // Starts the thread; a second call while running does nothing. A loop object is started at
-    // most once: owners make a new one for every start.
-    void start();
+    // most once: owners make a new one for every start. With a previous loop, the thread's first
+    // turn waits until that loop has finished, so a stop and restart never runs two turns at once.
+    void start(std::shared_ptr<HighPriorityRenderLoop> previous = nullptr);
 
     // The owner's writes; each takes effect when the thread re-reads after its current wait.
     void setRunning(bool running);
@@ -71,6 +72,7 @@ private:
     pthread_t thread_{};
     std::function<void()> callback_;
     Options options_;
+    std::shared_ptr<HighPriorityRenderLoop> previous_;
 };
 
 }  // namespace quillora

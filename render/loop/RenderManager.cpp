@@ -79,7 +79,7 @@ void RenderManager::startLoop() {
             if (auto manager = weak.lock()) manager->render();
         },
         loopOptions_);
-    loop->start();
+    loop->start(std::exchange(stoppedLoop_, nullptr));
     renderLoop_ = std::move(loop);
     isStopped_ = false;
 }
@@ -87,8 +87,10 @@ void RenderManager::startLoop() {
 void RenderManager::stopLoop() {
     if (isStopped_) return;
     // The thread leaves after the wait in progress.
-    if (renderLoop_) renderLoop_->setRunning(false);
-    renderLoop_.reset();
+    if (renderLoop_) {
+        renderLoop_->setRunning(false);
+        stoppedLoop_ = std::move(renderLoop_);
+    }
     isStopped_ = true;
 }
 
@@ -174,8 +176,9 @@ void RenderManager::teardown() {
     std::shared_ptr<const ConsumerList> released;
     {
         std::lock_guard guard(lock_);
-        loop = renderLoop_;
         stopLoop();
+        // Each loop finishes only after the one stopped before it.
+        loop = stoppedLoop_;
         released = std::exchange(consumers_, std::make_shared<const ConsumerList>());
     }
     // At most one interval plus the frame in progress.

@@ -59,6 +59,8 @@ private:
 
     HighPriorityRenderLoop::Options loopOptions_;
     std::shared_ptr<HighPriorityRenderLoop> renderLoop_;
+    // The last stopped loop: its thread may still be inside a tick, and the next loop waits for it.
+    std::shared_ptr<HighPriorityRenderLoop> stoppedLoop_;
     bool isStopped_ = true;
     std::atomic<bool> isPaused_{false};
     std::mutex lock_;

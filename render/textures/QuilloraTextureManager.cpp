@@ -194,22 +194,22 @@ QuilloraTextureManager::Image QuilloraTextureManager::projectionQuadMaskTexture(
     return projectionQuadMaskTexture_;
 }
 
-QuilloraTextureManager::Image QuilloraTextureManager::embeddedChainRender(const UUID& chainID,
-                                                                          const gpu::ImageBuffer* input) {
+QuilloraTextureManager::Image QuilloraTextureManager::embeddedChainRender(const UUID& chainID, const Image& input) {
     std::lock_guard guard(lock_);
-    auto found = embeddedChainRenders_.find(EmbeddedChainKey{chainID, input});
-    return found == embeddedChainRenders_.end() ? nullptr : found->second;
+    auto found = embeddedChainRenders_.find(EmbeddedChainKey{chainID, input.get()});
+    return found == embeddedChainRenders_.end() ? nullptr : found->second.render;
 }
 
-void QuilloraTextureManager::setEmbeddedChainRender(const UUID& chainID, const gpu::ImageBuffer* input, Image image) {
-    Image released;
+void QuilloraTextureManager::setEmbeddedChainRender(const UUID& chainID, const Image& input, Image image) {
+    EmbeddedChainRender released;
     std::lock_guard guard(lock_);
-    released = std::exchange(embeddedChainRenders_[EmbeddedChainKey{chainID, input}], std::move(image));
+    released = std::exchange(embeddedChainRenders_[EmbeddedChainKey{chainID, input.get()}],
+                             EmbeddedChainRender{input, std::move(image)});
 }
 
 void QuilloraTextureManager::clearEmbeddedChainRenders() {
     // Dropping images can release GPU objects; do it after the lock is released.
-    std::unordered_map<EmbeddedChainKey, Image, EmbeddedChainKeyHash> dropped;
+    std::unordered_map<EmbeddedChainKey, EmbeddedChainRender, EmbeddedChainKeyHash> dropped;
     {
         std::lock_guard guard(lock_);
         if (embeddedChainRenders_.empty()) return;

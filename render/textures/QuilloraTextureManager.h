@@ -68,9 +68,10 @@ public:
     void setProjectionQuadMaskTexture(Image image);
     Image projectionQuadMaskTexture();
 
-    // Embedded chains: a per-frame cache, emptied at the start of every frame.
-    Image embeddedChainRender(const UUID& chainID, const gpu::ImageBuffer* input);
-    void setEmbeddedChainRender(const UUID& chainID, const gpu::ImageBuffer* input, Image image);
+    // Embedded chains: a per-frame cache, emptied at the start of every frame. The cache holds each
+    // input until then, so no new image can take a cached input's address within the frame.
+    Image embeddedChainRender(const UUID& chainID, const Image& input);
+    void setEmbeddedChainRender(const UUID& chainID, const Image& input, Image image);
     void clearEmbeddedChainRenders();
 
 private:
@@ -78,6 +79,10 @@ private:
 
     struct EmbeddedChainKeyHash {
         size_t operator()(const EmbeddedChainKey& key) const;
+    };
+    struct EmbeddedChainRender {
+        Image input;  // keeps the key's address taken
+        Image render;
     };
 
     std::mutex lock_;
@@ -92,7 +97,7 @@ private:
     std::unordered_map<UUID, int64_t> tapSubscribers_;
     Image projectionOutputTexture_;
     Image projectionQuadMaskTexture_;
-    std::unordered_map<EmbeddedChainKey, Image, EmbeddedChainKeyHash> embeddedChainRenders_;
+    std::unordered_map<EmbeddedChainKey, EmbeddedChainRender, EmbeddedChainKeyHash> embeddedChainRenders_;
 };
 
 }  // namespace quillora

@@ -70,12 +70,12 @@ TextureSourceResolver::Image TextureSourceResolver::resolveEmbeddedChain(const T
     Chain* chain = project->cachedEmbeddedChain(source.id());
     if (!chain) return input;
     // Several inputs sampling the same chain with the same input share one render per frame.
-    if (Image rendered = registry_.embeddedChainRender(source.id(), input.get())) return rendered;
+    if (Image rendered = registry_.embeddedChainRender(source.id(), input)) return rendered;
     host->updateParameters(*chain, *project);
     std::shared_ptr<const PreviewedEffect> previewed = Project::previewedEffectForChain(project, *chain);
     Image rendered = host->render(*chain, *project, input, previewed.get());
     if (!rendered) return nullptr;
-    registry_.setEmbeddedChainRender(source.id(), input.get(), rendered);
+    registry_.setEmbeddedChainRender(source.id(), input, rendered);
     return rendered;
 }
 

@@ -221,6 +221,35 @@ TEST(ProjectIndexEntriesTest, TimelineLanesInUseBySlotParameters) {
     EXPECT_EQ(ProjectIndexEntries::timelineLaneIdsInUse(*project), (std::unordered_set<UUID>{lane, other}));
 }
 
+// The walk runs on the main thread: it reads the slots' published renderers, never the render-side
+// copies that the render-write thread replaces.
+TEST(ProjectIndexEntriesTest, TimelineLanesFollowThePublishedRendererNotTheRenderCopy) {
+    UUID first = UUID::random(), second = UUID::random();
+    auto rendererOn = [](UUID lane) {
+        return testing::slotWith(ISFRenderWrapper::Kind::isf, "FX", {mappedToLane(testing::floatNamed("a"), lane)})
+            ->renderer.get();
+    };
+    auto slot = testing::slotWith(ISFRenderWrapper::Kind::isf, "FX", {});
+    slot->renderer = rendererOn(first);
+    auto chain = Chain::create();
+    chain->videoEffects = Chain::EffectList{slot};
+    auto track = Track::create();
+    track->setModules({chain});
+    auto project = Project::create();
+    project->tracks = std::vector<std::shared_ptr<Track>>{track};
+    testing::settle();
+    EXPECT_EQ(ProjectIndexEntries::timelineLaneIdsInUse(*project), (std::unordered_set<UUID>{first}));
+    {
+        testing::HeldFrame frame;  // the render side has not taken the new renderer yet
+        slot->renderer = rendererOn(second);
+        EXPECT_EQ(ProjectIndexEntries::timelineLaneIdsInUse(*project), (std::unordered_set<UUID>{second}));
+    }
+    // While the render-write thread installs its copy.
+    slot->renderer = rendererOn(first);
+    EXPECT_EQ(ProjectIndexEntries::timelineLaneIdsInUse(*project), (std::unordered_set<UUID>{first}));
+    testing::settle();
+}
+
 TEST(ProjectIndexEntriesTest, TheProjectRefreshesItsIndexFromAWalk) {
     auto project = Project::create();
     EXPECT_TRUE(project->parameterIndex.entries.empty());

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -219,6 +220,54 @@ TEST_F(RenderManagerTest, EmptyFrameStillBracketsTheTracker) {
     long long before = PerformanceTracker::shared().totalFrames();
     frameOnRenderThread();
     EXPECT_EQ(PerformanceTracker::shared().totalFrames(), before + 1);
+}
+
+// Stopping and restarting while a tick is inside its consumer: the new loop's first tick waits
+// until the stopped loop has finished, so the governor and the frame tracker never run twice at
+// once. The manager paces on the host clock, so the stopped loop sleeps out its interval after the
+// held frame; a new loop that did not wait would reach the consumer during that sleep.
+TEST_F(RenderManagerTest, ARestartedLoopTicksOnlyAfterTheStoppedLoopHasFinished) {
+    HighPriorityRenderLoop::Options options;
+    options.elevatePriority = false;
+    auto live = RenderManager::make(options);
+
+    std::mutex mutex;
+    std::condition_variable signal;
+    int frames = 0;
+    bool releaseFirst = false;
+    std::shared_ptr<HighPriorityRenderLoop> firstLoop;
+    std::optional<bool> firstFinishedAtSecondFrame;
+    auto consumer = std::make_shared<Recorder>([&] {
+        std::unique_lock guard(mutex);
+        ++frames;
+        if (frames == 1) {
+            signal.notify_all();
+            signal.wait(guard, [&] { return releaseFirst; });
+        } else if (frames == 2) {
+            firstFinishedAtSecondFrame = firstLoop->finished();
+            signal.notify_all();
+        }
+    });
+    live->addConsumer(consumer);
+    {
+        std::unique_lock guard(mutex);
+        signal.wait(guard, [&] { return frames == 1; });
+        firstLoop = live->renderLoop();
+    }
+    ASSERT_TRUE(firstLoop);
+    live->removeConsumer(consumer);
+    live->addConsumer(consumer);
+    settle();
+    ASSERT_NE(live->renderLoop(), firstLoop);
+    {
+        std::unique_lock guard(mutex);
+        releaseFirst = true;
+        signal.notify_all();
+        signal.wait(guard, [&] { return frames >= 2; });
+    }
+    live->teardown();
+    ASSERT_TRUE(firstFinishedAtSecondFrame.has_value());
+    EXPECT_TRUE(*firstFinishedAtSecondFrame);
 }
 
 TEST_F(RenderManagerTest, TeardownStopsTheLoopAndDropsConsumers) {

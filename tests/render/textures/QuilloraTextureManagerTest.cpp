@@ -89,16 +89,38 @@ TEST_F(QuilloraTextureManagerTest, EmbeddedChainRendersAreCachedPerInputUntilThe
     UUID chain = UUID::random();
     auto inputA = makeImage(), inputB = makeImage();
     auto renderA = makeImage(), renderB = makeImage(), renderNone = makeImage();
-    registry.setEmbeddedChainRender(chain, inputA.get(), renderA);
-    registry.setEmbeddedChainRender(chain, inputB.get(), renderB);
+    registry.setEmbeddedChainRender(chain, inputA, renderA);
+    registry.setEmbeddedChainRender(chain, inputB, renderB);
     registry.setEmbeddedChainRender(chain, nullptr, renderNone);
-    EXPECT_EQ(registry.embeddedChainRender(chain, inputA.get()), renderA);
-    EXPECT_EQ(registry.embeddedChainRender(chain, inputB.get()), renderB);
+    EXPECT_EQ(registry.embeddedChainRender(chain, inputA), renderA);
+    EXPECT_EQ(registry.embeddedChainRender(chain, inputB), renderB);
     EXPECT_EQ(registry.embeddedChainRender(chain, nullptr), renderNone);
-    EXPECT_EQ(registry.embeddedChainRender(UUID::random(), inputA.get()), nullptr);
+    EXPECT_EQ(registry.embeddedChainRender(UUID::random(), inputA), nullptr);
     registry.clearEmbeddedChainRenders();
-    EXPECT_EQ(registry.embeddedChainRender(chain, inputA.get()), nullptr);
-    EXPECT_EQ(registry.embeddedChainRender(chain, inputB.get()), nullptr);
+    EXPECT_EQ(registry.embeddedChainRender(chain, inputA), nullptr);
+    EXPECT_EQ(registry.embeddedChainRender(chain, inputB), nullptr);
+}
+
+// A new input may be allocated where a dropped one was; it must never receive the render made over
+// the old one. The stand-ins below share one address and differ only in what keeps them alive.
+TEST_F(QuilloraTextureManagerTest, AnEmbeddedChainRenderNeverReachesANewInputAtADroppedInputsAddress) {
+    UUID chain = UUID::random();
+    int address = 0;
+    auto atAddress = [&](std::shared_ptr<int> owner) {
+        return QuilloraTextureManager::Image(std::move(owner), reinterpret_cast<gpu::ImageBuffer*>(&address));
+    };
+    auto firstOwner = std::make_shared<int>(0);
+    std::weak_ptr<int> firstAlive = firstOwner;
+    auto render = makeImage();
+    registry.setEmbeddedChainRender(chain, atAddress(firstOwner), render);
+    firstOwner.reset();  // the producer drops its input mid-frame
+
+    // Only an input that is really gone may have its address taken by a new one.
+    auto next = firstAlive.expired() ? atAddress(std::make_shared<int>(0)) : makeImage();
+    EXPECT_EQ(registry.embeddedChainRender(chain, next), nullptr);
+    EXPECT_FALSE(firstAlive.expired());  // held until the frame clears
+    registry.clearEmbeddedChainRenders();
+    EXPECT_TRUE(firstAlive.expired());
 }
 
 TEST_F(QuilloraTextureManagerTest, SlotsNobodyWritesReadAsAbsent) {

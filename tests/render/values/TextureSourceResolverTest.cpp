@@ -142,7 +142,7 @@ TEST_F(TextureSourceResolverTest, AChainThatRendersNothingGivesNoneAndIsNotCache
     host->output = nullptr;
     TextureSource source = TextureSource::embeddedChain(chain->id);
     EXPECT_EQ(resolver.resolveTexture(source, input, project.get()), nullptr);
-    EXPECT_EQ(registry.embeddedChainRender(chain->id, input.get()), nullptr);
+    EXPECT_EQ(registry.embeddedChainRender(chain->id, input), nullptr);
 }
 
 TEST_F(TextureSourceResolverTest, TheChainRendersWithThePreviewTargetingIt) {
