@@ -760,7 +760,9 @@ std::shared_ptr<FloatValue> FloatValue::decode(const Decoder& decoder) {
     return value;
 }
 
-void FloatValue::encode(Encoder& encoder) const {
+void FloatValue::encode(Encoder& encoder) const { encodeFields(encoder, true); }
+
+void FloatValue::encodeFields(Encoder& encoder, bool withLayers) const {
     KeyedEncodingContainer container = encoder.container();
     container.encode("id", id_);
     container.encodeIfPresent("map", map_);
@@ -773,8 +775,15 @@ void FloatValue::encode(Encoder& encoder) const {
     container.encode("isf_scaling", isfScaling);
     container.encodeIfPresent("default_value", defaultValue);
     container.encode("quillora_listener_channel", quilloraListenerChannel_);
-    if (auto attenuator = legacyAttenuatorInput()) container.encode("attenuator_input", attenuator);
-    if (!combineLayers_.empty()) container.encode("combine_layers", combineLayers_);
+    if (withLayers) {
+        // The older form's copy of the layer input goes without its own layers: with them,
+        // every level of nesting would write its whole subtree twice.
+        if (auto attenuator = legacyAttenuatorInput()) {
+            Encoder older = container.encoderForKey("attenuator_input");
+            attenuator->encodeFields(older, false);
+        }
+        if (!combineLayers_.empty()) container.encode("combine_layers", combineLayers_);
+    }
     if (mappingEnabledInput_) container.encode("mapping_enabled_input", mappingEnabledInput_);
     container.encode("transfer_curve_enabled", transferCurveEnabled_);
     container.encode("transfer_curve_points", transferCurvePoints_);

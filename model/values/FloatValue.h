@@ -235,6 +235,8 @@ private:
     class Readers;
 
     void writeRenderSide(std::function<void(FloatValue&)> write);
+    // The stored form; withLayers false leaves out the combine layers and their older form.
+    void encodeFields(Encoder& encoder, bool withLayers) const;
     void wireCombineLayers();
     void syncRenderCombineLayers();
     void postRendererValue(float value);

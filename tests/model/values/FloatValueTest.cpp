@@ -601,6 +601,49 @@ TEST(FloatValueTest, AnAttenuatorShapedLayerIsAlsoWrittenInTheOlderForm) {
     settle();
 }
 
+// Each level's only layer is an enabled multiply over the next level, so every level also has
+// the older attenuator form.
+std::shared_ptr<FloatValue> multiplyChain(int levels) {
+    auto value = FloatValue::create(0.5f);
+    for (int i = 0; i < levels; ++i) {
+        auto outer = FloatValue::create(0.5f);
+        outer->setMap(mapping(ParameterSource::audioLow));
+        outer->addCombineLayer(CombineOp::multiply, value);
+        value = outer;
+    }
+    return value;
+}
+
+int layerDepth(const FloatValue& value) {
+    int depth = 0;
+    for (const FloatValue* at = &value; at->combineLayers().size() == 1; at = at->combineLayers()[0]->input().get())
+        ++depth;
+    return depth;
+}
+
+TEST(FloatValueTest, NestedAttenuatorShapedLayersWriteInSizeLinearInTheirDepth) {
+    const size_t oneLevel = encodeToJSON(multiplyChain(1)).dump().size();
+    for (int levels : {2, 8, 16}) {
+        nlohmann::json written = encodeToJSON(multiplyChain(levels));
+        EXPECT_LE(written.dump().size(), static_cast<size_t>(levels) * oneLevel) << levels;
+        ASSERT_TRUE(written.contains("attenuator_input")) << levels;
+        EXPECT_FALSE(written["attenuator_input"].contains("combine_layers")) << levels;
+        EXPECT_FALSE(written["attenuator_input"].contains("attenuator_input")) << levels;
+
+        auto read = decodeFromJSON<std::shared_ptr<FloatValue>>(written);
+        EXPECT_EQ(layerDepth(*read), levels);
+        EXPECT_EQ(encodeToJSON(read), written) << levels;
+    }
+    // A reader that knows only the older key still finds the input's own settings there.
+    nlohmann::json older = encodeToJSON(multiplyChain(3));
+    older.erase("combine_layers");
+    auto read = decodeFromJSON<std::shared_ptr<FloatValue>>(older);
+    ASSERT_EQ(read->combineLayers().size(), 1u);
+    EXPECT_EQ(read->combineLayers()[0]->op(), CombineOp::multiply);
+    EXPECT_EQ(read->combineLayers()[0]->input()->map()->source, ParameterSource::audioLow);
+    settle();
+}
+
 TEST(FloatValueTest, OlderAttenuatorSourcesBecomeCombineLayers) {
     auto value = decodeFromJSON<std::shared_ptr<FloatValue>>(testing::valueFixture("float_legacy_attenuator_source.json"));
     ASSERT_EQ(value->combineLayers().size(), 1u);
