@@ -671,6 +671,8 @@ void FloatValue::recordAutomation(TimelineAutomation& timeline, float value) {
 }
 
 float FloatValue::smoothManualValue(float target, bool unmapped) {
+    // A non-finite input would stay in the smoothing state for good: hold the last output.
+    if (!std::isfinite(target)) return smoothValue_;
     smoothValue_ = smoothValue_ + (1 - manualSmoothing()) * (target - smoothValue_);
     if (smoothValue_ < smoothingFloor) smoothValue_ = 0;
     if (unmapped) viewUpdate(smoothValue_);

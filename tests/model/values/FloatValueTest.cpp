@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -323,6 +325,38 @@ TEST(FloatValueTest, ManualSmoothingMovesPartOfTheWayEachFrame) {
     settle();
     evaluate(*falling, project.get(), 1);
     EXPECT_FLOAT_EQ(falling->renderedValue(), 0);  // the floor also catches negative values
+}
+
+TEST(FloatValueTest, NonFiniteInputsNeverEnterTheSmoothing) {
+    auto project = Project::create();
+    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+        // By hand.
+        auto value = FloatValue::create(0);
+        value->setManualSmoothing(0.5f);
+        value->setValue(1);
+        settle();
+        evaluate(*value, project.get(), 1);
+        value->setValue(bad);
+        settle();
+        evaluate(*value, project.get(), 2);
+        EXPECT_FLOAT_EQ(value->smoothValue(), 0.5f) << bad;  // the last finite output holds
+        value->setValue(1);
+        settle();
+        evaluate(*value, project.get(), 3);
+        EXPECT_FLOAT_EQ(value->renderedValue(), 0.75f) << bad;
+
+        // From a mapped source.
+        auto mapped = mappedToClock(0);
+        mapped->setManualSmoothing(0.5f);
+        project->time().time = 1;
+        evaluate(*mapped, project.get(), 1);
+        project->time().time = bad;
+        evaluate(*mapped, project.get(), 2);
+        EXPECT_FLOAT_EQ(mapped->smoothValue(), 0.5f) << bad;
+        project->time().time = 1;
+        evaluate(*mapped, project.get(), 3);
+        EXPECT_FLOAT_EQ(mapped->renderedValue(), 0.75f) << bad;
+    }
 }
 
 TEST(FloatValueTest, ASwitchedOffMappingRendersTheHandValueThroughCurveAndShaper) {
