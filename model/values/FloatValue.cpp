@@ -825,15 +825,8 @@ std::shared_ptr<FloatValue> FloatValue::deepCopy() const {
     } catch (const std::exception&) {
         return create(inputValue());
     }
-    copy->isBeingBuilt_ = true;
-    copy->id_ = UUID::random();
-    if (copy->mappingEnabledInput_) copy->mappingEnabledInput_->replaceId(UUID::random());
-    std::vector<std::shared_ptr<CombineLayer>> layers;
-    layers.reserve(copy->combineLayers_.size());
-    for (const auto& layer : copy->combineLayers_)
-        layers.push_back(std::make_shared<CombineLayer>(layer->op(), layer->input()->deepCopy(), layer->enabled()));
-    copy->setCombineLayers(std::move(layers));
-    copy->isBeingBuilt_ = false;
+    // Everything the copy holds was read afresh: only the identifiers remain to be replaced.
+    giveFreshIdentifiers(*copy);
     return copy;
 }
 

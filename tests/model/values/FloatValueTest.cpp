@@ -785,5 +785,42 @@ TEST(FloatValueTest, DeepCopiesGetFreshIdentifiersAtEveryLevel) {
     settle();
 }
 
+TEST(FloatValueTest, DeepCopiesGiveTheValuesInsideModulatorsFreshIdentifiers) {
+    auto value = FloatValue::create(0.5f);
+    value->setLfo(LFOSlave::create(LFOType::sine));
+    value->setSequencer(Sequencer::create());
+    value->setLoopRecorder(LoopRecorder::create());
+    auto enable = BoolValue::create(true);
+    enable->setLfo(LFOSlave::create(LFOType::square));
+    value->setMappingEnabledInput(enable);
+    auto inner = FloatValue::create(0.3f);
+    inner->setSequencer(Sequencer::create());
+    value->addCombineLayer(CombineOp::add, inner);
+    auto copy = value->deepCopy();
+
+    struct Pair {
+        const char* what;
+        UUID original;
+        UUID copied;
+    };
+    const auto& copiedInner = copy->combineLayers()[0]->input();
+    const Pair pairs[] = {
+        {"LFO trigger", value->lfo()->triggerSource()->id(), copy->lfo()->triggerSource()->id()},
+        {"sequencer fill", value->sequencer()->fill()->id(), copy->sequencer()->fill()->id()},
+        {"sequencer amount", value->sequencer()->amount()->id(), copy->sequencer()->amount()->id()},
+        {"sequencer restart", value->sequencer()->restart()->id(), copy->sequencer()->restart()->id()},
+        {"loop input", value->loopRecorder()->inputValue()->id(), copy->loopRecorder()->inputValue()->id()},
+        {"loop button", value->loopRecorder()->recButton()->id(), copy->loopRecorder()->recButton()->id()},
+        {"switch input's LFO trigger", enable->lfo()->triggerSource()->id(),
+         copy->mappingEnabledInput()->lfo()->triggerSource()->id()},
+        {"layer input's sequencer amount", inner->sequencer()->amount()->id(), copiedInner->sequencer()->amount()->id()},
+    };
+    for (const Pair& pair : pairs) EXPECT_NE(pair.original, pair.copied) << pair.what;
+    // The copy keeps what the values hold.
+    EXPECT_EQ(encodeToJSON(copy->lfo()->triggerSource())["input_value"],
+              encodeToJSON(value->lfo()->triggerSource())["input_value"]);
+    settle();
+}
+
 }  // namespace
 }  // namespace quillora
