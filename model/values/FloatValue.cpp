@@ -28,9 +28,11 @@
 #include "model/values/MappingModulators.h"
 #include "model/values/MappingSourceDecoding.h"
 #include "model/values/SnapshotEditMark.h"
+#include "model/values/StoredListReading.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/log/Log.h"
 
@@ -265,6 +267,8 @@ void FloatValue::syncRenderCombineLayers() {
 }
 
 std::shared_ptr<CombineLayer> FloatValue::addCombineLayer(CombineOp op, std::shared_ptr<FloatValue> input) {
+    // A reader keeps no more layers than this: a value never holds more than it can store.
+    if (combineLayers_.size() >= limits::maximumCombineLayers) return nullptr;
     auto layer = std::make_shared<CombineLayer>(op, std::move(input), true);
     auto layers = combineLayers_;
     layers.push_back(layer);
@@ -724,12 +728,13 @@ std::shared_ptr<FloatValue> FloatValue::decode(const Decoder& decoder) {
         value->setLoopRecorder(
             container.decodeIfPresent<std::shared_ptr<LoopRecorder>>("loop_recorder").value_or(nullptr));
         value->setTransferCurveEnabled(container.decodeIfPresent<bool>("transfer_curve_enabled").value_or(false));
-        value->setTransferCurvePoints(
-            container.decodeIfPresent<std::vector<TransferCurvePoint>>("transfer_curve_points").value_or(
-                std::vector<TransferCurvePoint>{}));
+        value->setTransferCurvePoints(decodeListDroppingBadElementsIfPresent<TransferCurvePoint>(
+                                          container, "transfer_curve_points", limits::maximumListLength)
+                                          .value_or(std::vector<TransferCurvePoint>{}));
         value->setTransferCurveMode(
             container.decodeIfPresent<TransferCurveMode>("transfer_curve_mode").value_or(TransferCurveMode::linear));
-        auto layers = container.decodeIfPresent<std::vector<std::shared_ptr<CombineLayer>>>("combine_layers");
+        auto layers = decodeBoundedListIfPresent<std::shared_ptr<CombineLayer>>(container, "combine_layers",
+                                                                                limits::maximumCombineLayers);
         value->setMappingEnabledInput(
             container.decodeIfPresent<std::shared_ptr<BoolValue>>("mapping_enabled_input").value_or(nullptr));
         std::optional<ParameterSourceData> map = decodeMappingSource(container, "map");

@@ -22,6 +22,7 @@
 #include "model/values/KeyedDebouncer.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "tests/model/support/FakeTimelineAutomation.h"
 #include "tests/model/support/RenderFrameDriver.h"
 #include "tests/model/support/ValueFixtures.h"
@@ -742,7 +743,7 @@ TEST(FloatValueTest, LayerRecordsAndReadFailures) {
     EXPECT_FLOAT_EQ(layered->combineLayers()[0]->input()->inputValue(), 1);
 
     for (const char* bad : {R"({"combine_layers":[{"op":"divide"}]})", R"({"transfer_curve_mode":"smooth"})",
-                            R"({"input_value":"high"})", R"({"transfer_curve_points":[{"input":0,"output":1}]})",
+                            R"({"input_value":"high"})", R"({"transfer_curve_points":{"input":0}})",
                             R"({"attenuator_input":7,"map":{"source":"lfo"}})", R"({"lfo":{"type":1}})"}) {
         try {
             decodeFromBytes<std::shared_ptr<FloatValue>>(bad);
@@ -762,6 +763,44 @@ TEST(FloatValueTest, LayerRecordsAndReadFailures) {
     }
     // An unreadable mapping is no mapping.
     EXPECT_FALSE(decodeFromBytes<std::shared_ptr<FloatValue>>(R"({"map":42})")->map());
+}
+
+TEST(FloatValueTest, LayersBeyondTheCapAreDroppedOnReadAndCannotBeAdded) {
+    testing::LogCapture log;
+    nlohmann::json stored = {{"combine_layers", nlohmann::json::array()}};
+    for (size_t i = 0; i < limits::maximumCombineLayers + 5; ++i)
+        stored["combine_layers"].push_back({{"op", i == 0 ? "add" : "multiply"}});
+    auto value = decodeFromJSON<std::shared_ptr<FloatValue>>(stored);
+    ASSERT_EQ(value->combineLayers().size(), limits::maximumCombineLayers);
+    EXPECT_EQ(value->combineLayers()[0]->op(), CombineOp::add);  // the first ones are kept
+    EXPECT_EQ(value->renderCombineLayers().size(), limits::maximumCombineLayers);
+    bool logged = false;
+    for (const std::string& line : log.lines()) logged = logged || line.find("combine_layers") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    EXPECT_EQ(value->addCombineLayer(CombineOp::add, FloatValue::create(1)), nullptr);
+    EXPECT_EQ(value->combineLayers().size(), limits::maximumCombineLayers);
+    settle();
+}
+
+TEST(FloatValueTest, UnreadableTransferCurvePointsAreDroppedAlone) {
+    testing::LogCapture log;
+    auto value = decodeFromBytes<std::shared_ptr<FloatValue>>(R"({
+        "map": {"source": "time"}, "transfer_curve_enabled": true,
+        "transfer_curve_points": [
+            {"id": "4D5E6F70-8192-43A4-B5C6-D7E8F9012345", "input": -1e308, "output": -1e308},
+            {"id": "5E6F7081-92A3-44B5-C6D7-E8F901234567", "input": 0.25, "output": 0.5},
+            {"input": 0.5, "output": 1},
+            {"id": "6F708192-A3B4-45C6-D7E8-F90123456789", "input": 1e308, "output": 1e308}]})");
+    ASSERT_EQ(value->transferCurvePoints().size(), 1u);
+    EXPECT_DOUBLE_EQ(value->transferCurvePoints()[0].input, 0.25);
+    EXPECT_EQ(log.lines().size(), 3u);
+
+    auto project = Project::create();
+    project->time().time = 0.6f;
+    evaluate(*value, project.get(), 1);
+    EXPECT_FLOAT_EQ(value->renderedValue(), 0.5f);  // flat beyond the one point left
+    settle();
 }
 
 TEST(FloatValueTest, DeepCopiesGetFreshIdentifiersAtEveryLevel) {
