@@ -11,7 +11,8 @@ struct TransferCurvePoint {
     double input = 0;
     double output = 0;
 
-    // Keys "id", "input", "output", all required.
+    // Keys "id", "input", "output", all required; a coordinate beyond
+    // limits::maximumTransferCurveCoordinate either way is refused.
     static TransferCurvePoint decode(const Decoder& decoder);
     void encode(Encoder& encoder) const;
 

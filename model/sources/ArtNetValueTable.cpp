@@ -67,7 +67,9 @@ std::optional<float> ArtNetValueTable::channelValue(int64_t key) {
     auto found = smoothing_.find(key);
     float previous = found == smoothing_.end() ? value : found->second.value;
     double last = found == smoothing_.end() ? time : found->second.lastReadTime;
-    auto c = static_cast<float>(std::exp((time - last) / (-static_cast<double>(smoothingMs) / 1000.0)));
+    // A clock that steps back must not raise the decay above 1.
+    double elapsed = std::max(0.0, time - last);
+    auto c = static_cast<float>(std::exp(elapsed / (-static_cast<double>(smoothingMs) / 1000.0)));
     float result = value * (1 - c) + previous * c;
     smoothing_[key] = Smoothing{result, time};
     return result;
@@ -97,6 +99,7 @@ void ArtNetValueTable::setFrame(int64_t universe, const Frame& frame) {
 }
 
 void ArtNetValueTable::setScale(int64_t key, const ArtNetChannelScale& scale) {
+    if (!std::isfinite(scale.smoothingMs)) return;
     std::unique_lock lock(mutex_);
     scales_[key] = scale;
 }
@@ -110,7 +113,8 @@ void ArtNetValueTable::removeScale(int64_t key) {
 void ArtNetValueTable::replaceScales(const std::map<int64_t, ArtNetChannelScale>& scales) {
     std::unique_lock lock(mutex_);
     scales_.clear();
-    for (const auto& [key, scale] : scales) scales_[key] = scale;
+    for (const auto& [key, scale] : scales)
+        if (std::isfinite(scale.smoothingMs)) scales_[key] = scale;
     smoothing_.clear();
 }
 

@@ -32,7 +32,7 @@ public:
     // key + 1 and key + 2 read as a colour in the model; a missing channel counts as 0.
     float colorComponentValue(int64_t key, ArtNetColorModel model, int64_t component);
 
-    // The server's writes.
+    // The server's writes; a scale with a non-finite smoothing time is refused.
     void setFrame(int64_t universe, const Frame& frame);
     void setScale(int64_t key, const ArtNetChannelScale& scale);
     void removeScale(int64_t key);

@@ -14,6 +14,8 @@ struct OSCAddressScale {
     static OSCAddressScale decode(const Decoder& decoder);
     void encode(Encoder& encoder) const;
 
+    bool isFinite() const;
+
     friend bool operator==(const OSCAddressScale&, const OSCAddressScale&) = default;
 };
 

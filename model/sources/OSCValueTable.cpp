@@ -1,5 +1,6 @@
 #include "model/sources/OSCValueTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -26,7 +27,7 @@ std::optional<float> OSCValueTable::valueForAddress(std::string_view address) {
         const OSCAddressScale& scale = *found->second.scale;
         if (scale.inputMin != scale.inputMax) {
             value = (value - scale.inputMin) / (scale.inputMax - scale.inputMin);
-            if (value <= 0) value = 0;
+            if (!(value > 0)) value = 0;  // NaN from extreme ranges too
             if (value > 1) value = 1;
         }
         smoothingMs = scale.smoothingMs;
@@ -40,7 +41,9 @@ std::optional<float> OSCValueTable::valueForAddress(std::string_view address) {
     double time = now();
     float previous = entry.smoothed.value_or(value);
     double last = entry.hasReadTime ? entry.lastReadTime : time;
-    auto k = static_cast<float>(std::exp((time - last) / (-static_cast<double>(smoothingMs) / 1000.0)));
+    // A clock that steps back must not raise the decay above 1.
+    double elapsed = std::max(0.0, time - last);
+    auto k = static_cast<float>(std::exp(elapsed / (-static_cast<double>(smoothingMs) / 1000.0)));
     float result = value * (1 - k) + previous * k;
     entry.smoothed = result;
     entry.lastReadTime = time;
@@ -56,6 +59,8 @@ std::optional<float> OSCValueTable::rawValue(std::string_view address) const {
 }
 
 void OSCValueTable::setRawValue(std::string_view address, float value) {
+    // A peer's NaN or infinity would reach every mapped value and its smoothing.
+    if (!std::isfinite(value)) return;
     std::unique_lock lock(mutex_);
     auto found = entries_.find(address);
     if (found == entries_.end()) found = entries_.emplace(std::string(address), Entry{}).first;
@@ -63,6 +68,7 @@ void OSCValueTable::setRawValue(std::string_view address, float value) {
 }
 
 void OSCValueTable::setScale(std::string_view address, const OSCAddressScale& scale) {
+    if (!scale.isFinite()) return;
     std::unique_lock lock(mutex_);
     auto found = entries_.find(address);
     if (found == entries_.end()) found = entries_.emplace(std::string(address), Entry{}).first;
@@ -86,6 +92,7 @@ void OSCValueTable::replaceScales(const std::map<std::string, OSCAddressScale>& 
         entry.hasReadTime = false;
     }
     for (const auto& [address, scale] : scales) {
+        if (!scale.isFinite()) continue;
         auto found = entries_.find(address);
         if (found == entries_.end()) found = entries_.emplace(address, Entry{}).first;
         found->second.scale = scale;

@@ -28,7 +28,7 @@ public:
     // The latest value without scaling or smoothing.
     std::optional<float> rawValue(std::string_view address) const;
 
-    // The OSC server's writes.
+    // The OSC server's writes. A non-finite number, or a scale with one, is refused.
     void setRawValue(std::string_view address, float value);
     void setScale(std::string_view address, const OSCAddressScale& scale);
     // Forgets the scale and the address's smoothing memory.

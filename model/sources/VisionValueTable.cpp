@@ -1,6 +1,7 @@
 #include "model/sources/VisionValueTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillora {
 
@@ -30,7 +31,9 @@ float VisionValueTable::channelValue(int64_t channel, const Snapshot& snapshot, 
 
 void VisionValueTable::setSnapshot(const Snapshot& snapshot) {
     std::lock_guard lock(lock_);
-    snapshot_ = snapshot;
+    // A channel without a finite reading keeps its last one.
+    for (size_t channel = 0; channel < snapshot.size(); ++channel)
+        if (std::isfinite(snapshot[channel])) snapshot_[channel] = snapshot[channel];
 }
 
 void VisionValueTable::removeAllForTesting() {

@@ -28,7 +28,7 @@ public:
     // Render-side copy of the invert-X setting.
     std::atomic<bool> renderInvertX{false};
 
-    // The tracker's write.
+    // The tracker's write; a channel whose reading is not finite keeps its last value.
     void setSnapshot(const Snapshot& snapshot);
     void removeAllForTesting();
 

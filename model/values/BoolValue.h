@@ -13,6 +13,7 @@
 #include "model/parameters/ParameterMappingCopyData.h"
 #include "model/parameters/ParameterRenderCache.h"
 #include "model/parameters/WorldReidentifiable.h"
+#include "platform/coding/StoredLimits.h"
 #include "model/sources/TransportRestartWatch.h"
 #include "model/values/BoolHitGate.h"
 #include "model/values/BoolValueRenderer.h"
@@ -40,7 +41,7 @@ class BoolValue : public MappableParameter,
 
 public:
     // The longest delay the render side applies (about 18 minutes at 60 fps).
-    static constexpr int64_t maximumDelayFrames = 65536;
+    static constexpr int64_t maximumDelayFrames = limits::maximumDelayFrames;
 
     static std::shared_ptr<BoolValue> create(bool on);
     BoolValue(Token, bool on);

@@ -28,9 +28,11 @@
 #include "model/values/MappingModulators.h"
 #include "model/values/MappingSourceDecoding.h"
 #include "model/values/SnapshotEditMark.h"
+#include "model/values/StoredListReading.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/log/Log.h"
 
@@ -265,6 +267,8 @@ void FloatValue::syncRenderCombineLayers() {
 }
 
 std::shared_ptr<CombineLayer> FloatValue::addCombineLayer(CombineOp op, std::shared_ptr<FloatValue> input) {
+    // A reader keeps no more layers than this: a value never holds more than it can store.
+    if (combineLayers_.size() >= limits::maximumCombineLayers) return nullptr;
     auto layer = std::make_shared<CombineLayer>(op, std::move(input), true);
     auto layers = combineLayers_;
     layers.push_back(layer);
@@ -671,6 +675,8 @@ void FloatValue::recordAutomation(TimelineAutomation& timeline, float value) {
 }
 
 float FloatValue::smoothManualValue(float target, bool unmapped) {
+    // A non-finite input would stay in the smoothing state for good: hold the last output.
+    if (!std::isfinite(target)) return smoothValue_;
     smoothValue_ = smoothValue_ + (1 - manualSmoothing()) * (target - smoothValue_);
     if (smoothValue_ < smoothingFloor) smoothValue_ = 0;
     if (unmapped) viewUpdate(smoothValue_);
@@ -722,12 +728,13 @@ std::shared_ptr<FloatValue> FloatValue::decode(const Decoder& decoder) {
         value->setLoopRecorder(
             container.decodeIfPresent<std::shared_ptr<LoopRecorder>>("loop_recorder").value_or(nullptr));
         value->setTransferCurveEnabled(container.decodeIfPresent<bool>("transfer_curve_enabled").value_or(false));
-        value->setTransferCurvePoints(
-            container.decodeIfPresent<std::vector<TransferCurvePoint>>("transfer_curve_points").value_or(
-                std::vector<TransferCurvePoint>{}));
+        value->setTransferCurvePoints(decodeListDroppingBadElementsIfPresent<TransferCurvePoint>(
+                                          container, "transfer_curve_points", limits::maximumListLength)
+                                          .value_or(std::vector<TransferCurvePoint>{}));
         value->setTransferCurveMode(
             container.decodeIfPresent<TransferCurveMode>("transfer_curve_mode").value_or(TransferCurveMode::linear));
-        auto layers = container.decodeIfPresent<std::vector<std::shared_ptr<CombineLayer>>>("combine_layers");
+        auto layers = decodeBoundedListIfPresent<std::shared_ptr<CombineLayer>>(container, "combine_layers",
+                                                                                limits::maximumCombineLayers);
         value->setMappingEnabledInput(
             container.decodeIfPresent<std::shared_ptr<BoolValue>>("mapping_enabled_input").value_or(nullptr));
         std::optional<ParameterSourceData> map = decodeMappingSource(container, "map");
@@ -760,7 +767,9 @@ std::shared_ptr<FloatValue> FloatValue::decode(const Decoder& decoder) {
     return value;
 }
 
-void FloatValue::encode(Encoder& encoder) const {
+void FloatValue::encode(Encoder& encoder) const { encodeFields(encoder, true); }
+
+void FloatValue::encodeFields(Encoder& encoder, bool withLayers) const {
     KeyedEncodingContainer container = encoder.container();
     container.encode("id", id_);
     container.encodeIfPresent("map", map_);
@@ -773,8 +782,15 @@ void FloatValue::encode(Encoder& encoder) const {
     container.encode("isf_scaling", isfScaling);
     container.encodeIfPresent("default_value", defaultValue);
     container.encode("quillora_listener_channel", quilloraListenerChannel_);
-    if (auto attenuator = legacyAttenuatorInput()) container.encode("attenuator_input", attenuator);
-    if (!combineLayers_.empty()) container.encode("combine_layers", combineLayers_);
+    if (withLayers) {
+        // The older form's copy of the layer input goes without its own layers: with them,
+        // every level of nesting would write its whole subtree twice.
+        if (auto attenuator = legacyAttenuatorInput()) {
+            Encoder older = container.encoderForKey("attenuator_input");
+            attenuator->encodeFields(older, false);
+        }
+        if (!combineLayers_.empty()) container.encode("combine_layers", combineLayers_);
+    }
     if (mappingEnabledInput_) container.encode("mapping_enabled_input", mappingEnabledInput_);
     container.encode("transfer_curve_enabled", transferCurveEnabled_);
     container.encode("transfer_curve_points", transferCurvePoints_);
@@ -814,15 +830,8 @@ std::shared_ptr<FloatValue> FloatValue::deepCopy() const {
     } catch (const std::exception&) {
         return create(inputValue());
     }
-    copy->isBeingBuilt_ = true;
-    copy->id_ = UUID::random();
-    if (copy->mappingEnabledInput_) copy->mappingEnabledInput_->replaceId(UUID::random());
-    std::vector<std::shared_ptr<CombineLayer>> layers;
-    layers.reserve(copy->combineLayers_.size());
-    for (const auto& layer : copy->combineLayers_)
-        layers.push_back(std::make_shared<CombineLayer>(layer->op(), layer->input()->deepCopy(), layer->enabled()));
-    copy->setCombineLayers(std::move(layers));
-    copy->isBeingBuilt_ = false;
+    // Everything the copy holds was read afresh: only the identifiers remain to be replaced.
+    giveFreshIdentifiers(*copy);
     return copy;
 }
 

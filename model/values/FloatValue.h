@@ -124,6 +124,7 @@ public:
     // Combine layers (main thread).
     const std::vector<std::shared_ptr<CombineLayer>>& combineLayers() const { return combineLayers_; }
     void setCombineLayers(std::vector<std::shared_ptr<CombineLayer>> layers);
+    // None once the value has limits::maximumCombineLayers layers.
     std::shared_ptr<CombineLayer> addCombineLayer(CombineOp op, std::shared_ptr<FloatValue> input);
     void removeCombineLayer(const UUID& layerId);
     void removeAllCombineLayers();
@@ -235,6 +236,8 @@ private:
     class Readers;
 
     void writeRenderSide(std::function<void(FloatValue&)> write);
+    // The stored form; withLayers false leaves out the combine layers and their older form.
+    void encodeFields(Encoder& encoder, bool withLayers) const;
     void wireCombineLayers();
     void syncRenderCombineLayers();
     void postRendererValue(float value);

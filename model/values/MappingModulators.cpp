@@ -9,6 +9,7 @@
 #include "model/parameters/ParameterSourceData.h"
 #include "model/project/Project.h"
 #include "model/values/BoolValue.h"
+#include "model/values/CombineLayer.h"
 #include "model/values/FloatValue.h"
 
 namespace quillora {
@@ -23,6 +24,40 @@ void createModulatorsIfNeeded(MappableParameter& value, const ParameterSourceDat
         value.setLaserLFO(std::make_shared<LaserLFO>(LFOType::ramp, 1.0f));
     else if (kind == ParameterSource::loop && !value.loopRecorder())
         value.setLoopRecorder(LoopRecorder::create());
+}
+
+namespace {
+
+void giveModulatorValuesFreshIdentifiers(const MappableParameter& value) {
+    if (const auto& lfo = value.lfo())
+        if (const auto& trigger = lfo->triggerSource()) giveFreshIdentifiers(*trigger);
+    if (const auto& sequencer = value.sequencer()) {
+        if (const auto& fill = sequencer->fill()) giveFreshIdentifiers(*fill);
+        if (const auto& amount = sequencer->amount()) giveFreshIdentifiers(*amount);
+        if (const auto& restart = sequencer->restart()) giveFreshIdentifiers(*restart);
+    }
+    if (const auto& recorder = value.loopRecorder()) {
+        if (const auto& input = recorder->inputValue()) giveFreshIdentifiers(*input);
+        if (const auto& button = recorder->recButton()) giveFreshIdentifiers(*button);
+    }
+}
+
+}  // namespace
+
+void giveFreshIdentifiers(FloatValue& value) {
+    value.replaceId(UUID::random());
+    if (const auto& input = value.mappingEnabledInput()) giveFreshIdentifiers(*input);
+    giveModulatorValuesFreshIdentifiers(value);
+    for (const auto& layer : value.combineLayers()) {
+        layer->id = UUID::random();
+        giveFreshIdentifiers(*layer->input());
+    }
+}
+
+void giveFreshIdentifiers(BoolValue& value) {
+    value.replaceId(UUID::random());
+    if (const auto& input = value.mappingEnabledInput()) giveFreshIdentifiers(*input);
+    giveModulatorValuesFreshIdentifiers(value);
 }
 
 std::shared_ptr<LFOSlave> copyOfLFOSettings(const LFOSlave& other) {

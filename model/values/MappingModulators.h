@@ -4,7 +4,9 @@
 
 namespace quillora {
 
+class BoolValue;
 class Chain;
+class FloatValue;
 class LFOSlave;
 class LoopRecorder;
 class MappableParameter;
@@ -19,6 +21,13 @@ struct ParameterSourceData;
 // lfo, a sequencer for sequencer, a laser LFO (ramp, 1 cycle) for laser channel 0, a loop
 // recorder for loop. Never replaces or removes one. Main thread.
 void createModulatorsIfNeeded(MappableParameter& value, const ParameterSourceData& map);
+
+// Fresh identifiers for a copied value and every value it holds, at every level: its switch
+// input, the values inside its modulators (the LFO trigger; the sequencer's fill, amount and
+// restart; the loop recorder's input and button) and, for a float value, its combine layers
+// and their inputs. For a copy not yet shared with the render side. Main thread.
+void giveFreshIdentifiers(FloatValue& value);
+void giveFreshIdentifiers(BoolValue& value);
 
 // A new LFO of the same waveform with the other's settings (not its running state).
 std::shared_ptr<LFOSlave> copyOfLFOSettings(const LFOSlave& other);

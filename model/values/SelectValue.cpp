@@ -16,10 +16,12 @@
 #include "model/values/FloatValue.h"
 #include "model/values/MappingModulators.h"
 #include "model/values/MappingSourceDecoding.h"
+#include "model/values/StoredListReading.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/KeyedDecodingContainer.h"
 #include "platform/coding/KeyedEncodingContainer.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 
 namespace quillora {
@@ -354,7 +356,8 @@ std::shared_ptr<SelectValue> SelectValue::decode(const Decoder& decoder) {
         }
         std::vector<std::string> options;
         try {
-            options = container.decodeIfPresent<std::vector<std::string>>("options").value_or(options);
+            options = decodeBoundedListIfPresent<std::string>(container, "options", limits::maximumListLength)
+                          .value_or(options);
         } catch (const DecodingError&) {
         }
         // A stored index outside the list would reach renderers as an option that is not there.
@@ -376,7 +379,8 @@ std::shared_ptr<SelectValue> SelectValue::decode(const Decoder& decoder) {
         value->observeScale();
         std::vector<int64_t> disabled;
         try {
-            disabled = container.decodeIfPresent<std::vector<int64_t>>("disabled_indices").value_or(disabled);
+            disabled = decodeBoundedListIfPresent<int64_t>(container, "disabled_indices", limits::maximumListLength)
+                           .value_or(disabled);
         } catch (const DecodingError&) {
         }
         value->setDisabledIndices(std::set<int64_t>(disabled.begin(), disabled.end()));

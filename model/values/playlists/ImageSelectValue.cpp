@@ -8,12 +8,6 @@
 #include "platform/ui/FileChooser.h"
 
 namespace quillora {
-namespace {
-
-int64_t wrapped(int64_t index, int64_t count) { return ((index % count) + count) % count; }
-
-}  // namespace
-
 std::shared_ptr<ImageSelectValue> ImageSelectValue::create(ItemList sources) {
     auto value = std::make_shared<ImageSelectValue>(Token{});
     value->finishCreation(std::move(sources));
@@ -51,12 +45,12 @@ int64_t ImageSelectValue::currentCount() const {
 
 void ImageSelectValue::performSelectNext() {
     int64_t count = currentCount();
-    if (count >= 1) postIfMoved(wrapped(renderSelected() + 1, count));
+    if (count >= 1) postIfMoved(steppedIndex(renderSelected(), 1, count));
 }
 
 void ImageSelectValue::performSelectPrevious() {
     int64_t count = currentCount();
-    if (count >= 1) postIfMoved(wrapped(renderSelected() + count - 1, count));
+    if (count >= 1) postIfMoved(steppedIndex(renderSelected(), -1, count));
 }
 
 void ImageSelectValue::performSelectRandom() {

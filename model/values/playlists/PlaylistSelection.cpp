@@ -10,18 +10,21 @@
 #include "model/sources/TransportStamp.h"
 #include "model/values/BoolValue.h"
 #include "model/values/playlists/PlaylistEditing.h"
+#include "model/values/StoredListReading.h"
 #include "model/values/playlists/PlaylistUndo.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/undo/UndoManager.h"
 
 namespace quillora {
-namespace {
 
-// A remainder in 0 ..< count also for a negative index (only a damaged file stores one).
-int64_t wrapped(int64_t index, int64_t count) { return ((index % count) + count) % count; }
-
-}  // namespace
+template <class SourceItem>
+int64_t PlaylistSelection<SourceItem>::steppedIndex(int64_t index, int64_t step, int64_t count) {
+    // Wrapped into the list first, so that the step cannot overflow whatever the index.
+    int64_t inside = ((index % count) + count) % count;
+    return step >= 0 ? (inside + 1) % count : (inside + count - 1) % count;
+}
 
 template <class SourceItem>
 PlaylistSelection<SourceItem>::PlaylistSelection()
@@ -132,13 +135,13 @@ void PlaylistSelection<SourceItem>::reindexSelection(int64_t index) {
 template <class SourceItem>
 void PlaylistSelection<SourceItem>::performSelectNext() {
     auto count = static_cast<int64_t>(sources().size());
-    if (count >= 1) commitSelection(wrapped(selected() + 1, count));
+    if (count >= 1) commitSelection(steppedIndex(selected(), 1, count));
 }
 
 template <class SourceItem>
 void PlaylistSelection<SourceItem>::performSelectPrevious() {
     auto count = static_cast<int64_t>(sources().size());
-    if (count >= 1) commitSelection(wrapped(selected() - 1 + count, count));
+    if (count >= 1) commitSelection(steppedIndex(selected(), -1, count));
 }
 
 template <class SourceItem>
@@ -339,8 +342,17 @@ void PlaylistSelection<SourceItem>::encodeCommon(KeyedEncodingContainer& contain
 
 template <class SourceItem>
 void PlaylistSelection<SourceItem>::decodeCommon(const KeyedDecodingContainer& container, bool tolerantAutoplay) {
-    setSources(container.decode<ItemList>("sources"));
-    commitSelection(container.decode<int64_t>("selected"));
+    setSources(decodeBoundedList<std::shared_ptr<SourceItem>>(container, "sources", limits::maximumPlaylistItems));
+    // Past the end means nothing shown; anything further, or before the start, is damage.
+    auto count = static_cast<int64_t>(sources().size());
+    int64_t stored = container.decode<int64_t>("selected");
+    int64_t index = std::clamp<int64_t>(stored, 0, count);
+    if (index != stored)
+        logLine(DecodingError::dataCorruptedForKey("selected", container,
+                                                   "Selection " + std::to_string(stored) + " read as " +
+                                                       std::to_string(index))
+                    .what());
+    commitSelection(index);
     if (tolerantAutoplay) {
         try {
             if (auto player = container.decodeIfPresent<std::shared_ptr<AutoPlayer>>("autoplay")) autoplay_ = *player;

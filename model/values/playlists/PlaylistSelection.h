@@ -130,6 +130,9 @@ protected:
     virtual bool itemTriggersActive() const { return true; }
     virtual void onItemEdge(int64_t index);
 
+    // The index one step forward (step ≥ 0) or back in a list of count ≥ 1 items, wrapping
+    // round; any index, however far outside the list, gives one inside it.
+    static int64_t steppedIndex(int64_t index, int64_t step, int64_t count);
     // Runs the operation on the main queue, holding this value.
     void post(void (PlaylistSelection::*operation)());
     void postIndex(int64_t index);

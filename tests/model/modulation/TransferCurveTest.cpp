@@ -5,6 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/coding/Codable.h"
+#include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
+
 namespace quillora {
 namespace {
 
@@ -46,6 +52,34 @@ TEST(TransferCurveTest, DegenerateCurves) {
     auto curve = points({{0, 0}, {1, 1}});
     EXPECT_TRUE(std::isnan(TransferCurve::evaluate(curve, true, nan)));
     EXPECT_DOUBLE_EQ(TransferCurve::evaluate(curve, false, nan), 0);
+}
+
+TEST(TransferCurveTest, StoredCoordinatesBeyondTheCapAreRefused) {
+    const double cap = limits::maximumTransferCurveCoordinate;
+    struct Case {
+        double input;
+        double output;
+        const char* refusedKey;  // none: read
+    };
+    const Case cases[] = {{cap, -cap, nullptr},     {0.5, 0.25, nullptr},       {1e308, 0, "input"},
+                          {-1e308, 0, "input"},     {0, 1e308, "output"},       {0, -cap * 2, "output"}};
+    for (const Case& c : cases) {
+        nlohmann::json stored = {{"id", UUID::random().uuidString()}, {"input", c.input}, {"output", c.output}};
+        if (!c.refusedKey) {
+            TransferCurvePoint point = decodeFromJSON<TransferCurvePoint>(stored);
+            EXPECT_EQ(point.input, c.input);
+            EXPECT_EQ(point.output, c.output);
+            continue;
+        }
+        try {
+            decodeFromJSON<TransferCurvePoint>(stored);
+            ADD_FAILURE() << c.input << " " << c.output;
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+            ASSERT_FALSE(error.codingPath().empty());
+            EXPECT_EQ(error.codingPath().back().stringValue, c.refusedKey);
+        }
+    }
 }
 
 }  // namespace

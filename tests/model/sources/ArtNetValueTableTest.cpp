@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/coding/JSONCoding.h"
 
@@ -75,6 +76,22 @@ TEST_F(ArtNetValueTableTest, ScaleStoredFormNeedsBothKeys) {
     EXPECT_EQ(decodeFromBytes<ArtNetChannelScale>(R"({"smoothingMs":5,"is16Bit":true})"),
               (ArtNetChannelScale{5, true}));
     EXPECT_THROW(decodeFromBytes<ArtNetChannelScale>(R"({"smoothingMs":5})"), DecodingError);
+}
+
+TEST_F(ArtNetValueTableTest, NonFiniteSmoothingTimesAndABackwardClockAreHarmless) {
+    ArtNetValueTable::Frame frame{};
+    frame[4] = 255;
+    table.setFrame(0, frame);
+    table.setScale(4, {0, false});
+    table.setScale(4, {std::numeric_limits<float>::infinity(), false});
+    table.replaceScales({{5, {std::nanf(""), false}}});
+    EXPECT_FLOAT_EQ(*table.channelValue(4), 1.0f);  // no scale at all after the replace
+
+    table.setScale(4, {1, false});
+    fakeNow = 100;
+    EXPECT_FLOAT_EQ(*table.channelValue(4), 1.0f);
+    fakeNow = 0;  // back by 100 s
+    EXPECT_FLOAT_EQ(*table.channelValue(4), 1.0f);
 }
 
 }  // namespace

@@ -66,10 +66,13 @@ TEST(FloatValueSimpleTest, MirrorUpdatesAreThrottledAndOnlyWhileObserved) {
     setting->manValRender().setValue(0);
     setting->renderValue(1.0);
     setting->renderValue(1.01);  // jumps to 1, within 1/15 s of the last check: no post
-    EXPECT_EQ(MainQueue::drain(), 0);
+    // Counted by the mirror, not by main-queue tasks, which other work may add.
+    MainQueue::drain();
+    EXPECT_FLOAT_EQ(setting->manValRender().value(), 0);
     setting->manValRender().setObserverCount(1);
     setting->renderValue(1.02);  // within 1/15 s of the last check
-    EXPECT_EQ(MainQueue::drain(), 0);
+    MainQueue::drain();
+    EXPECT_FLOAT_EQ(setting->manValRender().value(), 0);
     setting->renderValue(1.2);
     MainQueue::drain();
     EXPECT_FLOAT_EQ(setting->manValRender().value(), 1);

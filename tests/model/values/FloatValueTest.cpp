@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +22,7 @@
 #include "model/values/KeyedDebouncer.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "tests/model/support/FakeTimelineAutomation.h"
 #include "tests/model/support/RenderFrameDriver.h"
 #include "tests/model/support/ValueFixtures.h"
@@ -325,6 +328,38 @@ TEST(FloatValueTest, ManualSmoothingMovesPartOfTheWayEachFrame) {
     EXPECT_FLOAT_EQ(falling->renderedValue(), 0);  // the floor also catches negative values
 }
 
+TEST(FloatValueTest, NonFiniteInputsNeverEnterTheSmoothing) {
+    auto project = Project::create();
+    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+        // By hand.
+        auto value = FloatValue::create(0);
+        value->setManualSmoothing(0.5f);
+        value->setValue(1);
+        settle();
+        evaluate(*value, project.get(), 1);
+        value->setValue(bad);
+        settle();
+        evaluate(*value, project.get(), 2);
+        EXPECT_FLOAT_EQ(value->smoothValue(), 0.5f) << bad;  // the last finite output holds
+        value->setValue(1);
+        settle();
+        evaluate(*value, project.get(), 3);
+        EXPECT_FLOAT_EQ(value->renderedValue(), 0.75f) << bad;
+
+        // From a mapped source.
+        auto mapped = mappedToClock(0);
+        mapped->setManualSmoothing(0.5f);
+        project->time().time = 1;
+        evaluate(*mapped, project.get(), 1);
+        project->time().time = bad;
+        evaluate(*mapped, project.get(), 2);
+        EXPECT_FLOAT_EQ(mapped->smoothValue(), 0.5f) << bad;
+        project->time().time = 1;
+        evaluate(*mapped, project.get(), 3);
+        EXPECT_FLOAT_EQ(mapped->renderedValue(), 0.75f) << bad;
+    }
+}
+
 TEST(FloatValueTest, ASwitchedOffMappingRendersTheHandValueThroughCurveAndShaper) {
     auto project = Project::create();
     auto value = FloatValue::create(0.5f);
@@ -601,6 +636,49 @@ TEST(FloatValueTest, AnAttenuatorShapedLayerIsAlsoWrittenInTheOlderForm) {
     settle();
 }
 
+// Each level's only layer is an enabled multiply over the next level, so every level also has
+// the older attenuator form.
+std::shared_ptr<FloatValue> multiplyChain(int levels) {
+    auto value = FloatValue::create(0.5f);
+    for (int i = 0; i < levels; ++i) {
+        auto outer = FloatValue::create(0.5f);
+        outer->setMap(mapping(ParameterSource::audioLow));
+        outer->addCombineLayer(CombineOp::multiply, value);
+        value = outer;
+    }
+    return value;
+}
+
+int layerDepth(const FloatValue& value) {
+    int depth = 0;
+    for (const FloatValue* at = &value; at->combineLayers().size() == 1; at = at->combineLayers()[0]->input().get())
+        ++depth;
+    return depth;
+}
+
+TEST(FloatValueTest, NestedAttenuatorShapedLayersWriteInSizeLinearInTheirDepth) {
+    const size_t oneLevel = encodeToJSON(multiplyChain(1)).dump().size();
+    for (int levels : {2, 8, 16}) {
+        nlohmann::json written = encodeToJSON(multiplyChain(levels));
+        EXPECT_LE(written.dump().size(), static_cast<size_t>(levels) * oneLevel) << levels;
+        ASSERT_TRUE(written.contains("attenuator_input")) << levels;
+        EXPECT_FALSE(written["attenuator_input"].contains("combine_layers")) << levels;
+        EXPECT_FALSE(written["attenuator_input"].contains("attenuator_input")) << levels;
+
+        auto read = decodeFromJSON<std::shared_ptr<FloatValue>>(written);
+        EXPECT_EQ(layerDepth(*read), levels);
+        EXPECT_EQ(encodeToJSON(read), written) << levels;
+    }
+    // A reader that knows only the older key still finds the input's own settings there.
+    nlohmann::json older = encodeToJSON(multiplyChain(3));
+    older.erase("combine_layers");
+    auto read = decodeFromJSON<std::shared_ptr<FloatValue>>(older);
+    ASSERT_EQ(read->combineLayers().size(), 1u);
+    EXPECT_EQ(read->combineLayers()[0]->op(), CombineOp::multiply);
+    EXPECT_EQ(read->combineLayers()[0]->input()->map()->source, ParameterSource::audioLow);
+    settle();
+}
+
 TEST(FloatValueTest, OlderAttenuatorSourcesBecomeCombineLayers) {
     auto value = decodeFromJSON<std::shared_ptr<FloatValue>>(testing::valueFixture("float_legacy_attenuator_source.json"));
     ASSERT_EQ(value->combineLayers().size(), 1u);
@@ -665,7 +743,7 @@ TEST(FloatValueTest, LayerRecordsAndReadFailures) {
     EXPECT_FLOAT_EQ(layered->combineLayers()[0]->input()->inputValue(), 1);
 
     for (const char* bad : {R"({"combine_layers":[{"op":"divide"}]})", R"({"transfer_curve_mode":"smooth"})",
-                            R"({"input_value":"high"})", R"({"transfer_curve_points":[{"input":0,"output":1}]})",
+                            R"({"input_value":"high"})", R"({"transfer_curve_points":{"input":0}})",
                             R"({"attenuator_input":7,"map":{"source":"lfo"}})", R"({"lfo":{"type":1}})"}) {
         try {
             decodeFromBytes<std::shared_ptr<FloatValue>>(bad);
@@ -687,6 +765,44 @@ TEST(FloatValueTest, LayerRecordsAndReadFailures) {
     EXPECT_FALSE(decodeFromBytes<std::shared_ptr<FloatValue>>(R"({"map":42})")->map());
 }
 
+TEST(FloatValueTest, LayersBeyondTheCapAreDroppedOnReadAndCannotBeAdded) {
+    testing::LogCapture log;
+    nlohmann::json stored = {{"combine_layers", nlohmann::json::array()}};
+    for (size_t i = 0; i < limits::maximumCombineLayers + 5; ++i)
+        stored["combine_layers"].push_back({{"op", i == 0 ? "add" : "multiply"}});
+    auto value = decodeFromJSON<std::shared_ptr<FloatValue>>(stored);
+    ASSERT_EQ(value->combineLayers().size(), limits::maximumCombineLayers);
+    EXPECT_EQ(value->combineLayers()[0]->op(), CombineOp::add);  // the first ones are kept
+    EXPECT_EQ(value->renderCombineLayers().size(), limits::maximumCombineLayers);
+    bool logged = false;
+    for (const std::string& line : log.lines()) logged = logged || line.find("combine_layers") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    EXPECT_EQ(value->addCombineLayer(CombineOp::add, FloatValue::create(1)), nullptr);
+    EXPECT_EQ(value->combineLayers().size(), limits::maximumCombineLayers);
+    settle();
+}
+
+TEST(FloatValueTest, UnreadableTransferCurvePointsAreDroppedAlone) {
+    testing::LogCapture log;
+    auto value = decodeFromBytes<std::shared_ptr<FloatValue>>(R"({
+        "map": {"source": "time"}, "transfer_curve_enabled": true,
+        "transfer_curve_points": [
+            {"id": "4D5E6F70-8192-43A4-B5C6-D7E8F9012345", "input": -1e308, "output": -1e308},
+            {"id": "5E6F7081-92A3-44B5-C6D7-E8F901234567", "input": 0.25, "output": 0.5},
+            {"input": 0.5, "output": 1},
+            {"id": "6F708192-A3B4-45C6-D7E8-F90123456789", "input": 1e308, "output": 1e308}]})");
+    ASSERT_EQ(value->transferCurvePoints().size(), 1u);
+    EXPECT_DOUBLE_EQ(value->transferCurvePoints()[0].input, 0.25);
+    EXPECT_EQ(log.lines().size(), 3u);
+
+    auto project = Project::create();
+    project->time().time = 0.6f;
+    evaluate(*value, project.get(), 1);
+    EXPECT_FLOAT_EQ(value->renderedValue(), 0.5f);  // flat beyond the one point left
+    settle();
+}
+
 TEST(FloatValueTest, DeepCopiesGetFreshIdentifiersAtEveryLevel) {
     auto inner = FloatValue::create(0.3f);
     inner->addCombineLayer(CombineOp::min, FloatValue::create(0.9f));
@@ -705,6 +821,43 @@ TEST(FloatValueTest, DeepCopiesGetFreshIdentifiersAtEveryLevel) {
     EXPECT_NE(copiedInner->combineLayers()[0]->input()->id(), inner->combineLayers()[0]->input()->id());
     EXPECT_FLOAT_EQ(copiedInner->combineLayers()[0]->input()->inputValue(), 0.9f);
     EXPECT_EQ(copiedInner->combineParent.lock(), copy);
+    settle();
+}
+
+TEST(FloatValueTest, DeepCopiesGiveTheValuesInsideModulatorsFreshIdentifiers) {
+    auto value = FloatValue::create(0.5f);
+    value->setLfo(LFOSlave::create(LFOType::sine));
+    value->setSequencer(Sequencer::create());
+    value->setLoopRecorder(LoopRecorder::create());
+    auto enable = BoolValue::create(true);
+    enable->setLfo(LFOSlave::create(LFOType::square));
+    value->setMappingEnabledInput(enable);
+    auto inner = FloatValue::create(0.3f);
+    inner->setSequencer(Sequencer::create());
+    value->addCombineLayer(CombineOp::add, inner);
+    auto copy = value->deepCopy();
+
+    struct Pair {
+        const char* what;
+        UUID original;
+        UUID copied;
+    };
+    const auto& copiedInner = copy->combineLayers()[0]->input();
+    const Pair pairs[] = {
+        {"LFO trigger", value->lfo()->triggerSource()->id(), copy->lfo()->triggerSource()->id()},
+        {"sequencer fill", value->sequencer()->fill()->id(), copy->sequencer()->fill()->id()},
+        {"sequencer amount", value->sequencer()->amount()->id(), copy->sequencer()->amount()->id()},
+        {"sequencer restart", value->sequencer()->restart()->id(), copy->sequencer()->restart()->id()},
+        {"loop input", value->loopRecorder()->inputValue()->id(), copy->loopRecorder()->inputValue()->id()},
+        {"loop button", value->loopRecorder()->recButton()->id(), copy->loopRecorder()->recButton()->id()},
+        {"switch input's LFO trigger", enable->lfo()->triggerSource()->id(),
+         copy->mappingEnabledInput()->lfo()->triggerSource()->id()},
+        {"layer input's sequencer amount", inner->sequencer()->amount()->id(), copiedInner->sequencer()->amount()->id()},
+    };
+    for (const Pair& pair : pairs) EXPECT_NE(pair.original, pair.copied) << pair.what;
+    // The copy keeps what the values hold.
+    EXPECT_EQ(encodeToJSON(copy->lfo()->triggerSource())["input_value"],
+              encodeToJSON(value->lfo()->triggerSource())["input_value"]);
     settle();
 }
 

@@ -17,6 +17,7 @@
 #include "model/values/FloatValue.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/model/support/RenderFrameDriver.h"
 #include "tests/model/support/ValueFixtures.h"
@@ -386,6 +387,19 @@ TEST(SelectValueStoredFormTest, MissingEntriesFallBackToDefaults) {
     EXPECT_TRUE(bare->options().empty());
     EXPECT_EQ(bare->selected(), 0);
     ASSERT_TRUE(bare->scale());
+}
+
+TEST(SelectValueStoredFormTest, StoredListsKeepAtMostTheCappedLength) {
+    nlohmann::json stored = {{"options", nlohmann::json::array()}, {"disabled_indices", nlohmann::json::array()}};
+    for (size_t i = 0; i < limits::maximumListLength + 3; ++i) {
+        stored["options"].push_back("o");
+        stored["disabled_indices"].push_back(static_cast<int64_t>(limits::maximumListLength + 10));
+    }
+    stored["disabled_indices"][0] = 1;
+    auto value = decodeFromJSON<std::shared_ptr<SelectValue>>(stored);
+    EXPECT_EQ(value->options().size(), limits::maximumListLength);
+    EXPECT_EQ(value->disabledIndices().count(1), 1u);
+    settle();
 }
 
 TEST(SelectValueStoredFormTest, ADisabledSetCoveringEveryOptionIsRefusedOnRead) {

@@ -57,10 +57,12 @@ TEST_F(ImageSelectValueTest, SelectionStepsComputeFromTheRenderSideCopyAndPostOn
     auto value = playlist(3, 1);
     EXPECT_EQ(value->renderSelected(), 1);
     // Two requests before the first task ran compute from the same copy.
+    // Selections are counted by what the renderer was shown, not by main-queue tasks, which
+    // other work may add.
     value->selectNext();
     value->selectNext();
     EXPECT_EQ(value->selected(), 1);
-    EXPECT_EQ(MainQueue::drain(), 2);
+    MainQueue::drain();
     EXPECT_EQ(value->selected(), 2);
     EXPECT_EQ(renderer->calls, (std::vector<std::string>{"p2.png", "p2.png"}));
 
@@ -68,14 +70,16 @@ TEST_F(ImageSelectValueTest, SelectionStepsComputeFromTheRenderSideCopyAndPostOn
     single->selectNext();
     single->selectPrevious();
     single->selectRandom();
-    EXPECT_EQ(MainQueue::drain(), 0);
+    MainQueue::drain();
+    EXPECT_TRUE(renderer->calls.empty());
 
     auto empty = playlist(0);
     empty->selectNext();
     empty->selectPrevious();
     empty->selectRandom();
     empty->selectFirst();
-    EXPECT_EQ(MainQueue::drain(), 0);
+    MainQueue::drain();
+    EXPECT_TRUE(renderer->calls.empty());
 }
 
 TEST_F(ImageSelectValueTest, TriggerEdgesDecideOnTheRenderThread) {
@@ -96,8 +100,10 @@ TEST_F(ImageSelectValueTest, SelectFirstMovesTheRenderSideAtOnce) {
     EXPECT_EQ(value->selected(), 3);
     MainQueue::drain();
     EXPECT_EQ(value->selected(), 0);
+    renderer->calls.clear();
     value->selectFirst();
-    EXPECT_EQ(MainQueue::drain(), 0);
+    MainQueue::drain();
+    EXPECT_TRUE(renderer->calls.empty());
 }
 
 TEST_F(ImageSelectValueTest, ItemTriggersCountOnlyWhileOneOfThemIsMapped) {
@@ -113,9 +119,11 @@ TEST_F(ImageSelectValueTest, ItemTriggersCountOnlyWhileOneOfThemIsMapped) {
     press(*value->sources()[2]->trigger(), false);
     testing::mapToClock(*value->sources()[1]->trigger());
     testing::mapToClock(*value->sources()[3]->trigger());
+    // Selections are counted by what the renderer was shown, not by main-queue tasks, which
+    // the triggers' own interface updates and earlier work add.
     frame(*value, 0);
     frame(*value, 1);
-    EXPECT_EQ(MainQueue::drain(), 2);
+    MainQueue::drain();
     EXPECT_EQ(value->selected(), 3);
     EXPECT_EQ(renderer->calls, (std::vector<std::string>{"p1.png", "p3.png"}));
 
@@ -123,8 +131,11 @@ TEST_F(ImageSelectValueTest, ItemTriggersCountOnlyWhileOneOfThemIsMapped) {
     frame(*value, 0);
     value->sources()[1]->trigger()->setMap(std::nullopt);
     settle();
+    renderer->calls.clear();
     frame(*value, 1);
-    EXPECT_EQ(MainQueue::drain(), 0);
+    MainQueue::drain();
+    EXPECT_TRUE(renderer->calls.empty());
+    EXPECT_EQ(value->selected(), 3);
     EXPECT_TRUE(value->sources()[3]->lastTriggerState);
 }
 

@@ -10,8 +10,10 @@
 #include "model/values/playlists/GifSelectValue.h"
 #include "model/values/playlists/PlaylistUndo.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/undo/UndoManager.h"
 #include "tests/model/values/playlists/PlaylistTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 // The shared selection machinery, driven through the GIF playlist (the member that follows it
 // without departures).
@@ -343,6 +345,56 @@ TEST_F(PlaylistSelectionTest, TriggersMissingFromTheStoredFormReadAsNewSwitchesT
         damaged.erase(required);
         EXPECT_THROW(decodeFromJSON<std::shared_ptr<GifSelectValue>>(damaged), DecodingError) << required;
     }
+}
+
+TEST_F(PlaylistSelectionTest, DamagedStoredSelectionsAreClampedOnRead) {
+    auto value = playlist(3, 1);
+    struct Case {
+        int64_t stored;
+        int64_t read;  // past the end stays past the end: nothing shown
+    };
+    const Case cases[] = {{INT64_MAX, 3}, {4, 3}, {3, 3}, {2, 2}, {-1, 0}, {INT64_MIN, 0}};
+    for (const Case& c : cases) {
+        nlohmann::json stored = encodeToJSON(*value);
+        stored["selected"] = c.stored;
+        auto read = decodeFromJSON<std::shared_ptr<GifSelectValue>>(stored);
+        EXPECT_EQ(read->selected(), c.read) << c.stored;
+        read->performSelectNext();
+        EXPECT_EQ(read->selected(), (c.read + 1) % 3) << c.stored;
+    }
+}
+
+TEST_F(PlaylistSelectionTest, StepsFromAnyIndexStayInsideTheListWithoutOverflow) {
+    // The expected steps are the index's remainder modulo 3 plus or minus one: INT64_MAX and
+    // INT64_MIN both leave 1.
+    struct Case {
+        int64_t index;
+        int64_t next;
+        int64_t previous;
+    };
+    const Case cases[] = {{INT64_MAX, 2, 0}, {INT64_MIN, 2, 0}, {INT64_MAX - 1, 1, 2}, {-1, 0, 1}, {5, 0, 1}};
+    for (const Case& c : cases) {
+        auto value = playlist(3);
+        value->selectIndex(c.index);
+        value->performSelectNext();
+        EXPECT_EQ(value->selected(), c.next) << c.index;
+        value->selectIndex(c.index);
+        value->performSelectPrevious();
+        EXPECT_EQ(value->selected(), c.previous) << c.index;
+    }
+}
+
+TEST_F(PlaylistSelectionTest, StoredItemsBeyondTheCapAreDropped) {
+    testing::LogCapture log;
+    nlohmann::json stored = encodeToJSON(*playlist(1));
+    nlohmann::json item = stored["sources"][0];
+    stored["sources"] = nlohmann::json::array();
+    for (size_t i = 0; i < limits::maximumPlaylistItems + 2; ++i) stored["sources"].push_back(item);
+    auto read = decodeFromJSON<std::shared_ptr<GifSelectValue>>(stored);
+    EXPECT_EQ(read->sources().size(), limits::maximumPlaylistItems);
+    bool logged = false;
+    for (const std::string& line : log.lines()) logged = logged || line.find("sources") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 }  // namespace

@@ -84,13 +84,16 @@ TEST_F(TextValueWrapperTest, OnlyAChangedSettingRendersAgain) {
     request(*item);
     MainQueue::drain();
     settle();
+    // Counted by what was drawn, not by main-queue tasks, which other work may add.
     request(*item, "Helvetica", RGBA{1, 1, 1, 1});
-    EXPECT_EQ(MainQueue::drain(), 0);
+    MainQueue::drain();
+    EXPECT_EQ(rasterizer->drawn.size(), 1u);
     request(*item, "Courier");
-    EXPECT_EQ(MainQueue::drain(), 1);
+    MainQueue::drain();
+    EXPECT_EQ(rasterizer->drawn.size(), 2u);
     settle();
     request(*item, "Courier", RGBA{1, 1, 1, 1}, 320, 181);
-    EXPECT_EQ(MainQueue::drain(), 1);
+    MainQueue::drain();
     EXPECT_EQ(rasterizer->drawn.size(), 3u);
 }
 
@@ -125,10 +128,14 @@ TEST_F(TextValueWrapperTest, AnEmptySizeIsNotAskedForAgainUntilItChanges) {
     settle();
     EXPECT_FALSE(item->pendingRender());
     EXPECT_FALSE(item->image());
+    // Counted by what was drawn, not by main-queue tasks, which other work may add.
+    const size_t drawn = rasterizer->drawn.size();
     request(*item, "Helvetica", {1, 1, 1, 1}, 0, 0);
-    EXPECT_EQ(MainQueue::drain(), 0);
+    MainQueue::drain();
+    EXPECT_EQ(rasterizer->drawn.size(), drawn);
     request(*item, "Helvetica", {1, 1, 1, 1}, 100, 50);
-    EXPECT_EQ(MainQueue::drain(), 1);
+    MainQueue::drain();
+    EXPECT_EQ(rasterizer->drawn.size(), drawn + 1);
     settle();
     EXPECT_TRUE(item->image());
 }
