@@ -216,7 +216,7 @@ TEST(ManualModSourcesTest, ReadsTheOlderLayoutOfMacros) {
     EXPECT_FLOAT_EQ(sources->globals()[0]->value(), 0.35f);
     EXPECT_FLOAT_EQ(sources->globals()[0]->renderedValue(), 0.35f);
     // A malformed LFO is replaced by a fresh one in its place; its neighbour loads.
-    EXPECT_EQ(names(sources->globalLFOs()), (std::vector<std::string>{"Global LFO 1", "Global LFO 2"}));
+    ASSERT_EQ(names(sources->globalLFOs()), (std::vector<std::string>{"Global LFO 1", "Global LFO 2"}));
     EXPECT_EQ(sources->globalLFOs()[0]->lfo()->multiplier(), TimeMultiplier::x64);
     ASSERT_EQ(sources->globalSequencers().size(), 1u);
     EXPECT_EQ(sources->cachedGlobalSequencers.size(), 1u);
