@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "model/modulation/ADSREnvelope.h"
+#include "model/modulation/BoundedStoredList.h"
 #include "model/values/FloatValueSimple.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace quillora {
@@ -52,10 +54,12 @@ void ADSRPresetManager::load() {
     if (!stored) return;
     try {
         // The list is kept as JSON text; an array stored as such is read too.
+        // Presets are found by id: an unreadable one is dropped alone.
+        using Presets = BoundedStoredList<ADSRPreset, limits::maximumListLength>;
         if (stored->is_string())
-            userPresets = decodeFromBytes<std::vector<ADSRPreset>>(stored->get<std::string>());
+            userPresets = decodeFromBytes<Presets>(stored->get<std::string>()).present();
         else
-            userPresets = decodeFromJSON<std::vector<ADSRPreset>>(*stored);
+            userPresets = decodeFromJSON<Presets>(*stored).present();
     } catch (const DecodingError&) {
     }
 }

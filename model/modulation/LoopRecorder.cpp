@@ -6,6 +6,8 @@
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValue.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
+#include "platform/log/Log.h"
 
 namespace quillora {
 
@@ -57,6 +59,7 @@ void LoopRecorder::updateTimeWrapper(bool direct) {
     size_t length = bufferLength(multiplier_);
     auto apply = [wrapper, length](LoopRecorder& self) {
         self.timeWrapper_.store(wrapper, std::memory_order_relaxed);
+        std::lock_guard lock(self.bufferMutex_);
         if (self.buffer_.size() != length) {
             self.buffer_ = resample(self.buffer_, length);
             self.lastWriteIndex_ = -1;
@@ -99,6 +102,7 @@ float LoopRecorder::process(float t, float input) {
     currentPhase_ = phase;
     bool recording = recButton_->cachedRenderValue();
     renderIsRecording_ = recording;
+    std::lock_guard lock(bufferMutex_);
     auto n = static_cast<int64_t>(buffer_.size());
     if (n == 0) {
         renderedValue_ = recording ? input : 0.5f;
@@ -153,6 +157,11 @@ float LoopRecorder::process(float t, float input) {
     return output;
 }
 
+std::vector<float> LoopRecorder::buffer() const {
+    std::lock_guard lock(bufferMutex_);
+    return buffer_;
+}
+
 std::shared_ptr<LoopRecorder> LoopRecorder::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
     auto recorder = std::make_shared<LoopRecorder>(Token{});
@@ -161,8 +170,14 @@ std::shared_ptr<LoopRecorder> LoopRecorder::decode(const Decoder& decoder) {
     if (auto input = container.decodeIfPresent<std::shared_ptr<FloatValue>>("input_value")) recorder->inputValue_ = *input;
     if (auto button = container.decodeIfPresent<std::shared_ptr<BoolValue>>("rec_button")) recorder->recButton_ = *button;
     recorder->fadeEnds_.store(container.decodeIfPresent<bool>("fade_ends").value_or(false));
-    if (auto buffer = container.decodeIfPresent<std::vector<float>>("buffer"); buffer && !buffer->empty())
+    // A longer stored cycle than any multiplier records is refused before it is read; the
+    // recorder keeps its fresh buffer.
+    if (container.contains("buffer") && container.nestedUnkeyedContainer("buffer").count() > limits::maximumLoopRecorderFrames) {
+        logf("[LoopRecorder] stored buffer of %zu samples is longer than %zu: not read",
+             container.nestedUnkeyedContainer("buffer").count(), limits::maximumLoopRecorderFrames);
+    } else if (auto buffer = container.decodeIfPresent<std::vector<float>>("buffer"); buffer && !buffer->empty()) {
         recorder->buffer_ = std::move(*buffer);
+    }
     recorder->inputValue_->parameterName = "LoopInput";
     recorder->recButton_->parameterName = "LoopRec";
     recorder->updateTimeWrapper(true);
@@ -177,7 +192,7 @@ void LoopRecorder::encode(Encoder& encoder) const {
     container.encode("input_value", inputValue_);
     container.encode("rec_button", recButton_);
     container.encode("fade_ends", fadeEnds());
-    container.encode("buffer", buffer_);
+    container.encode("buffer", buffer());
 }
 
 }  // namespace quillora

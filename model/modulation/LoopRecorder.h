@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,9 @@ public:
     // Render thread: records or plays back at clock time t; returns the output.
     float process(float t, float input);
 
-    // Render side, read by the editor for display.
-    const std::vector<float>& buffer() const { return buffer_; }
+    // A copy of the recorded cycle, for the editor's display and for saving; the render side
+    // writes the buffer every frame and replaces it when the multiplier changes.
+    std::vector<float> buffer() const;
     float currentPhase() const { return currentPhase_; }
     bool renderIsRecording() const { return renderIsRecording_; }
     float renderedValue() const { return renderedValue_; }
@@ -77,6 +79,9 @@ private:
     bool renderIsRecording_ = false;
     int64_t samplesWrittenThisRecording_ = 0;
     float tweenRecStartOldValue_ = 0.5f;
+    // Held by the render side while it writes or replaces the buffer and by readers of a copy,
+    // never across a frame: a reader waits at most for one recorder's processing.
+    mutable std::mutex bufferMutex_;
     std::vector<float> buffer_;
     float renderedValue_ = 0.5f;
     float currentPhase_ = 0;

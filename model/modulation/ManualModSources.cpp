@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/global/RenderMutex.h"
+#include "model/modulation/BoundedStoredList.h"
 #include "model/modulation/ForceGenerator.h"
 #include "model/modulation/GlobalADSR.h"
 #include "model/modulation/GlobalLFO.h"
@@ -13,7 +14,9 @@
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValue.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/log/Log.h"
 
 namespace quillora {
 namespace {
@@ -61,16 +64,22 @@ std::vector<std::shared_ptr<Entry>> withDuplicate(const std::vector<std::shared_
     return result;
 }
 
-// Reads a list; a missing key or any unreadable entry gives an empty list.
-template <class Entry>
-std::vector<std::shared_ptr<Entry>> decodeList(const KeyedDecodingContainer& container, std::string_view key) {
+// Reads a list of at most `maximum` entries; a missing key or a value that is not a list gives
+// an empty list. Mappings reach an entry by its position, so an unreadable entry is replaced by
+// a fresh one made by standIn(its position), with a log line, and its neighbours stay in place.
+template <class Entry, size_t Maximum, class StandIn>
+std::vector<std::shared_ptr<Entry>> decodeList(const KeyedDecodingContainer& container, std::string_view key,
+                                               StandIn standIn) {
     try {
-        return container.decodeIfPresent<std::vector<std::shared_ptr<Entry>>>(key).value_or(
-            std::vector<std::shared_ptr<Entry>>{});
-    } catch (const DecodingError&) {
-        return {};
+        if (auto list = container.decodeIfPresent<BoundedStoredList<std::shared_ptr<Entry>, Maximum>>(key))
+            return std::move(*list).withStandIns(standIn);
+    } catch (const DecodingError& error) {
+        logLine(std::string("[ManualModSources] unreadable list: ") + error.what());
     }
+    return {};
 }
+
+std::string numbered(const char* prefix, size_t index) { return prefix + std::to_string(index + 1); }
 
 template <class Entry>
 void encodeList(KeyedEncodingContainer& container, std::string_view key, const std::vector<std::shared_ptr<Entry>>& list) {
@@ -285,8 +294,10 @@ std::shared_ptr<ManualModSources> ManualModSources::decode(const Decoder& decode
     std::vector<std::shared_ptr<ModMacro>> macros;
     bool haveList = false;
     try {
-        if (auto list = container.decodeIfPresent<std::vector<std::shared_ptr<ModMacro>>>("globals")) {
-            macros = std::move(*list);
+        using Macros = BoundedStoredList<std::shared_ptr<ModMacro>, limits::maximumGlobalMacros>;
+        if (auto list = container.decodeIfPresent<Macros>("globals")) {
+            macros = std::move(*list).withStandIns(
+                [](size_t i) { return std::make_shared<ModMacro>(numbered("Global ", i), 0); });
             haveList = true;
         }
     } catch (const DecodingError&) {
@@ -301,7 +312,7 @@ std::shared_ptr<ManualModSources> ManualModSources::decode(const Decoder& decode
             macros.push_back(macro ? macro : std::make_shared<ModMacro>("", 0));
         }
     }
-    sources->setGlobals(std::move(macros));
+    sources->globals_ = std::move(macros);
 
     std::shared_ptr<ModMacro> color;
     try {
@@ -315,22 +326,37 @@ std::shared_ptr<ManualModSources> ManualModSources::decode(const Decoder& decode
         if (!color->name().empty() && color->name() != "Color") first.setName(color->name());
     }
 
-    sources->setGlobalSequencers(decodeList<GlobalSequencer>(container, "globalSequencers"));
-    sources->setForceGenerators(decodeList<ForceGenerator>(container, "forceGenerators"));
-    sources->setGlobalLFOs(decodeList<GlobalLFO>(container, "globalLFOs"));
-    sources->setGlobalValues(decodeList<GlobalValue>(container, "globalValues"));
-    sources->setGlobalADSRs(decodeList<GlobalADSR>(container, "globalADSRs"));
+    sources->globalSequencers_ = decodeList<GlobalSequencer, maximumGlobalSequencers>(
+        container, "globalSequencers", [](size_t i) { return std::make_shared<GlobalSequencer>(numbered("Global SEQ ", i)); });
+    sources->forceGenerators_ = decodeList<ForceGenerator, maximumForceGenerators>(
+        container, "forceGenerators", [](size_t i) { return std::make_shared<ForceGenerator>(numbered("Force ", i)); });
+    sources->globalLFOs_ = decodeList<GlobalLFO, maximumGlobalLFOs>(
+        container, "globalLFOs", [](size_t i) { return GlobalLFO::create(numbered("Global LFO ", i)); });
+    sources->globalValues_ = decodeList<GlobalValue, maximumGlobalValues>(
+        container, "globalValues", [](size_t i) { return GlobalValue::create(numbered("Global Signal ", i)); });
+    sources->globalADSRs_ = decodeList<GlobalADSR, maximumGlobalADSRs>(
+        container, "globalADSRs", [](size_t i) { return std::make_shared<GlobalADSR>(numbered("Global ADSR ", i)); });
 
-    // Complete before anyone else can see the container.
+    // Nobody else can see the new container yet: its render-side lists are filled here, once,
+    // and not through the setters, whose posted writes would land later and race with this.
     sources->cachedGlobals = sources->globals_;
     sources->cachedGlobalSequencers = sources->globalSequencers_;
+    sources->cachedForceGenerators = sources->forceGenerators_;
+    sources->cachedGlobalValues = sources->globalValues_;
+    sources->cachedGlobalLFOs = sources->globalLFOs_;
     sources->cachedGlobalADSRs = sources->globalADSRs_;
     return sources;
 }
 
 void ManualModSources::encode(Encoder& encoder) const {
     KeyedEncodingContainer container = encoder.container();
-    for (size_t k = 1; k <= 8 && k <= globals_.size(); ++k) container.encode("global" + std::to_string(k), globals_[k - 1]);
+    // Readers that predate "globals" find the first eight macros under the older keys. Only what
+    // they require goes there (name and value), so the copies never double a macro's mappings
+    // or a long name.
+    for (size_t k = 1; k <= 8 && k <= globals_.size(); ++k) {
+        Encoder legacy = container.encoderForKey("global" + std::to_string(k));
+        globals_[k - 1]->encodeLegacyCopy(legacy);
+    }
     container.encode("globals", globals_);
     encodeList(container, "globalSequencers", globalSequencers_);
     encodeList(container, "forceGenerators", forceGenerators_);

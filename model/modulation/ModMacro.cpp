@@ -2,6 +2,7 @@
 
 #include "model/values/FloatValue.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
 
 namespace quillora {
 
@@ -40,11 +41,19 @@ std::shared_ptr<ModMacro> ModMacro::decode(const Decoder& decoder) {
     return macro;
 }
 
+float ModMacro::storedValue() const { return midiValue_->map() ? value_ : midiValue_->inputValue(); }
+
 void ModMacro::encode(Encoder& encoder) const {
     KeyedEncodingContainer container = encoder.container();
     container.encode("name", name_);
-    container.encode("value", midiValue_->map() ? value_ : midiValue_->inputValue());
+    container.encode("value", storedValue());
     container.encode("midiValue", midiValue_);
+}
+
+void ModMacro::encodeLegacyCopy(Encoder& encoder) const {
+    KeyedEncodingContainer container = encoder.container();
+    container.encode("name", name_.size() <= limits::maximumLegacyMacroNameBytes ? name_ : std::string());
+    container.encode("value", storedValue());
 }
 
 }  // namespace quillora

@@ -36,9 +36,13 @@ public:
     // "name" and "value" required; "midiValue" optional.
     static std::shared_ptr<ModMacro> decode(const Decoder& decoder);
     void encode(Encoder& encoder) const;
+    // The same form without "midiValue", and without the name when it is longer than
+    // limits::maximumLegacyMacroNameBytes: the copy kept under the older keys for older readers.
+    void encodeLegacyCopy(Encoder& encoder) const;
 
 private:
     void valueDidSet();
+    float storedValue() const;
 
     float value_;
     std::string name_;

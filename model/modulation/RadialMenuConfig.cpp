@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/modulation/BoundedStoredList.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/defaults/UserDefaults.h"
@@ -74,7 +75,9 @@ void RadialMenuConfig::setSlot(const RadialMenuSlotContent& content, int index, 
 
 RadialMenuConfig RadialMenuConfig::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
-    return RadialMenuConfig(container.decode<std::vector<RadialMenuSlotContent>>("slots"));
+    // Only the slots the menus show are read; an unreadable slot is empty and keeps its place.
+    auto slots = container.decode<BoundedStoredList<RadialMenuSlotContent, slotCount>>("slots");
+    return RadialMenuConfig(std::move(slots).withStandIns([](size_t) { return RadialMenuSlotContent::empty(); }));
 }
 
 void RadialMenuConfig::encode(Encoder& encoder) const {

@@ -14,6 +14,7 @@
 #include "platform/clock/HostClock.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/log/Log.h"
 
@@ -41,6 +42,27 @@ std::vector<std::shared_ptr<SequencerStepValue>> makeDefaultSteps() {
     std::vector<std::shared_ptr<SequencerStepValue>> steps;
     steps.reserve(Sequencer::defaultStepCount);
     for (int i = 0; i < Sequencer::defaultStepCount; ++i) steps.push_back(std::make_shared<SequencerStepValue>());
+    return steps;
+}
+
+// The stored steps, at most limits::maximumSequencerSteps of them (the rest are dropped with a
+// log line). Older files keep bare levels.
+std::vector<std::shared_ptr<SequencerStepValue>> decodeSteps(const KeyedDecodingContainer& container) {
+    UnkeyedDecodingContainer levels = container.nestedUnkeyedContainer("step_values");
+    size_t stored = levels.count();
+    size_t count = std::min(stored, limits::maximumSequencerSteps);
+    if (count < stored)
+        logf("[Sequencer] %zu stored steps, reading the first %zu", stored, count);
+    std::vector<std::shared_ptr<SequencerStepValue>> steps;
+    steps.reserve(count);
+    try {
+        while (steps.size() < count) steps.push_back(std::make_shared<SequencerStepValue>(levels.decode<float>()));
+        return steps;
+    } catch (const DecodingError&) {
+    }
+    steps.clear();
+    UnkeyedDecodingContainer objects = container.nestedUnkeyedContainer("step_values");
+    while (steps.size() < count) steps.push_back(objects.decode<std::shared_ptr<SequencerStepValue>>());
     return steps;
 }
 
@@ -97,8 +119,9 @@ void Sequencer::observeEnvelope() {
 
 void Sequencer::setActiveSteps(int steps) {
     objectWillChange.emit();
-    activeSteps_ = steps;
-    safeActiveSteps_.store(steps, std::memory_order_relaxed);
+    // Never more than the steps there are: the render thread walks up to this many each frame.
+    activeSteps_ = std::clamp(steps, 0, static_cast<int>(stepValues_.size()));
+    safeActiveSteps_.store(activeSteps_, std::memory_order_relaxed);
     resetConditionState();
 }
 
@@ -320,7 +343,9 @@ float Sequencer::evaluate(float x, uint64_t frame) {
     }
     int previousStep = lastStep_;
     float level = sampleStep(chosen);
-    bool trigger = level > 0.001f && chosen != previousStep;
+    // A tied step holds the note before it: it never starts the envelope over.
+    bool tied = chosen < static_cast<int>(stepValues_.size()) && !stepValues_[chosen]->renderIsActive();
+    bool trigger = level > 0.001f && chosen != previousStep && !tied;
     return applyEnvelope(fraction, trigger, level, frame);
 }
 
@@ -339,7 +364,7 @@ float Sequencer::applyEnvelope(std::optional<float> fraction, bool trigger, floa
 }
 
 float Sequencer::advanceEnvelope(bool gate, bool trigger, double now, uint64_t frame) {
-    if (adsrLastFrame_ == frame) return adsrLevel_;
+    if (adsrLastFrame_ && *adsrLastFrame_ == frame) return adsrLevel_;
     adsrLastFrame_ = frame;
     double previous = adsrLastTime_;
     adsrLastTime_ = now;
@@ -552,14 +577,10 @@ std::shared_ptr<Sequencer> Sequencer::decode(const Decoder& decoder) {
     try {
         if (auto source = container.decodeIfPresent<TimeSource>("time_source")) sequencer->setTimeSource(*source);
         sequencer->setMultiplier(container.decode<TimeMultiplier>("multiplier"));
-        sequencer->setActiveSteps(container.decode<int>("active_steps"));
-        try {
-            auto levels = container.decode<std::vector<float>>("step_values");
-            sequencer->stepValues_.clear();
-            for (float level : levels) sequencer->stepValues_.push_back(std::make_shared<SequencerStepValue>(level));
-        } catch (const DecodingError&) {
-            sequencer->stepValues_ = container.decode<std::vector<std::shared_ptr<SequencerStepValue>>>("step_values");
-        }
+        int activeSteps = container.decode<int>("active_steps");
+        sequencer->stepValues_ = decodeSteps(container);
+        // After the steps, so the count is bounded by them.
+        sequencer->setActiveSteps(activeSteps);
         sequencer->probabilityLatch_ = std::vector<std::atomic<int8_t>>(sequencer->stepValues_.size());
         sequencer->clearProbabilityLatch();
         sequencer->setIsPaused(container.decode<bool>("is_paused"));

@@ -174,7 +174,8 @@ private:
     std::atomic<float> displayPosition_{0};
     std::atomic<float> lastOutput_{0};
     double adsrLastTime_ = 0;
-    uint64_t adsrLastFrame_ = 0;
+    // None until the first advance: frame numbers start at 0, so no number can stand for "never".
+    std::optional<uint64_t> adsrLastFrame_;
     uint64_t restartDetectedOnFrame_ = UINT64_MAX;
     uint64_t stepTick_ = 0;
     TransportRestartWatch transportWatch_;

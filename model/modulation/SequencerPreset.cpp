@@ -6,6 +6,7 @@
 #include "model/modulation/Sequencer.h"
 #include "model/values/FloatValueSimple.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
 
 namespace quillora {
 namespace {
@@ -81,8 +82,14 @@ SequencerPreset SequencerPreset::decode(const Decoder& decoder) {
     preset.activeSteps = container.decode<int64_t>("activeSteps");
     preset.multiplier = container.decode<TimeMultiplier>("multiplier");
     preset.timeSource = container.decodeIfPresent<TimeSource>("timeSource").value_or(TimeSource::time);
-    preset.steps = container.decodeIfPresent<std::vector<SequencerStepSnapshot>>("steps").value_or(
-        std::vector<SequencerStepSnapshot>{});
+    if (container.contains("steps") && !container.decodeNil("steps")) {
+        // Steps beyond the cap are not read; an unreadable step fails the preset, as it would
+        // shift the steps after it.
+        UnkeyedDecodingContainer steps = container.nestedUnkeyedContainer("steps");
+        size_t count = std::min(steps.count(), limits::maximumSequencerSteps);
+        preset.steps.reserve(count);
+        while (preset.steps.size() < count) preset.steps.push_back(steps.decode<SequencerStepSnapshot>());
+    }
     preset.adsrEnabled = container.decodeIfPresent<bool>("adsrEnabled").value_or(false);
     preset.attackMs = container.decodeIfPresent<float>("attackMs").value_or(0);
     preset.decayMs = container.decodeIfPresent<float>("decayMs").value_or(200);

@@ -26,6 +26,10 @@ inline constexpr std::size_t maximumSequencerSteps = 256;
 inline constexpr std::size_t maximumLoopRecorderFrames = 1u << 20;
 inline constexpr double maximumTransferCurveCoordinate = 1.0e6;
 inline constexpr std::size_t maximumPlaylistItems = 100'000;
+// Global macros of a project (the other global modulation lists have tighter caps of their own).
+inline constexpr std::size_t maximumGlobalMacros = 128;
+// Names carried by the older-key copies of the global macros; a longer name is left out of them.
+inline constexpr std::size_t maximumLegacyMacroNameBytes = 1024;
 
 // Settings.
 inline constexpr std::size_t maximumDefaultsFileBytes = 64u * 1024u * 1024u;

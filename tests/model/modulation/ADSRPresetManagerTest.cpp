@@ -29,19 +29,22 @@ TEST(ADSRPresetManagerTest, SavingReplacesByIdInPlaceOrAppends) {
     EXPECT_EQ(reloaded.userPresets.get(), manager.userPresets.get());
 }
 
-TEST(ADSRPresetManagerTest, OneBadStoredPresetEmptiesTheListUntilTheNextSave) {
+TEST(ADSRPresetManagerTest, OneBadStoredPresetIsDroppedAlone) {
     testing::TemporaryDefaults defaults;
-    nlohmann::json stored = nlohmann::json::array({encodeToJSON(preset("Good")), encodeToJSON(preset("Bad"))});
+    nlohmann::json stored = nlohmann::json::array(
+        {encodeToJSON(preset("Good")), encodeToJSON(preset("Bad")), encodeToJSON(preset("Also good"))});
     stored[1].erase("icon");
     defaults->setString(ADSRPresetManager::userDefaultsKey, dumpJSON(stored));
     ADSRPresetManager manager(*defaults);
-    EXPECT_TRUE(manager.userPresets->empty());
-    EXPECT_TRUE(defaults->stringForKey(ADSRPresetManager::userDefaultsKey).has_value());  // untouched
+    ASSERT_EQ(manager.userPresets->size(), 2u);
+    EXPECT_EQ(manager.userPresets.get()[0].name, "Good");
+    EXPECT_EQ(manager.userPresets.get()[1].name, "Also good");
+    EXPECT_EQ(defaults->stringForKey(ADSRPresetManager::userDefaultsKey), dumpJSON(stored));  // untouched
 
     manager.save(preset("Fresh"));
     auto kept = decodeFromBytes<std::vector<ADSRPreset>>(*defaults->stringForKey(ADSRPresetManager::userDefaultsKey));
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].name, "Fresh");
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[2].name, "Fresh");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValue.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "tests/model/support/RenderFrameDriver.h"
 
 namespace quillora {
@@ -91,6 +92,25 @@ TEST(LoopRecorderTest, StoredBufferIsResampledToTheMultiplier) {
     EXPECT_TRUE(recorder->fadeEnds());
     EXPECT_EQ(recorder->inputValue()->parameterName, std::optional<std::string>("LoopInput"));
     EXPECT_THROW(decodeFromBytes<std::shared_ptr<LoopRecorder>>(R"({"multiplier":6})"), DecodingError);
+}
+
+// The main thread reads a copy of its own: the render side writes the buffer every frame and
+// replaces it when the multiplier changes.
+TEST(LoopRecorderTest, TheBufferIsReadAsACopy) {
+    auto recorder = LoopRecorder::create();
+    auto&& held = recorder->buffer();
+    ASSERT_EQ(held.size(), 256u);
+    recorder->setMultiplier(TimeMultiplier::x1);
+    testing::waitForRenderWrites();
+    EXPECT_EQ(held.size(), 256u);
+    EXPECT_EQ(recorder->buffer().size(), 16384u);
+}
+
+TEST(LoopRecorderTest, AStoredBufferBeyondTheCapIsNotRead) {
+    nlohmann::json stored = {{"buffer", std::vector<float>(limits::maximumLoopRecorderFrames + 1, 0.25f)}};
+    auto recorder = decodeFromJSON<std::shared_ptr<LoopRecorder>>(stored);
+    std::vector<float> buffer = recorder->buffer();
+    EXPECT_EQ(buffer, std::vector<float>(256, 0.5f));
 }
 
 }  // namespace

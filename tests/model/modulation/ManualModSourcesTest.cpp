@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "model/modulation/ADSREnvelope.h"
@@ -19,6 +20,7 @@
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValue.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/model/modulation/ModulationTestSupport.h"
 #include "tests/model/support/RenderFrameDriver.h"
@@ -38,7 +40,12 @@ std::shared_ptr<ManualModSources> makeSources() { return std::make_shared<Manual
 template <class List>
 std::vector<std::string> names(const List& list) {
     std::vector<std::string> result;
-    for (const auto& entry : list) result.push_back(entry->name.get());
+    for (const auto& entry : list) {
+        if constexpr (requires { entry->name(); })
+            result.push_back(entry->name());
+        else
+            result.push_back(entry->name.get());
+    }
     return result;
 }
 
@@ -208,8 +215,9 @@ TEST(ManualModSourcesTest, ReadsTheOlderLayoutOfMacros) {
     EXPECT_EQ(sources->globals()[0]->name(), "Tint");
     EXPECT_FLOAT_EQ(sources->globals()[0]->value(), 0.35f);
     EXPECT_FLOAT_EQ(sources->globals()[0]->renderedValue(), 0.35f);
-    // One malformed LFO loses the whole list; the sequencers load.
-    EXPECT_TRUE(sources->globalLFOs().empty());
+    // A malformed LFO is replaced by a fresh one in its place; its neighbour loads.
+    ASSERT_EQ(names(sources->globalLFOs()), (std::vector<std::string>{"Global LFO 1", "Global LFO 2"}));
+    EXPECT_EQ(sources->globalLFOs()[0]->lfo()->multiplier(), TimeMultiplier::x64);
     ASSERT_EQ(sources->globalSequencers().size(), 1u);
     EXPECT_EQ(sources->cachedGlobalSequencers.size(), 1u);
     testing::settle();
@@ -231,6 +239,101 @@ TEST(ManualModSourcesTest, ReadsTheCurrentLayout) {
     // Macro identifiers are new at every load.
     auto again = decodeFromJSON<std::shared_ptr<ManualModSources>>(stored);
     EXPECT_NE(again->globals()[0]->id, sources->globals()[0]->id);
+    testing::settle();
+}
+
+// A decoded container is complete before anyone else sees it: every render-side list is filled
+// at once, and no write is left posted that would replace it again later (such a write used to
+// race with the direct fill).
+TEST(ManualModSourcesTest, DecodingFillsEachRenderSideListOnce) {
+    for (const nlohmann::json& document : {nlohmann::json::object(), fixture("mod_sources_full.json")}) {
+        std::shared_ptr<ManualModSources> sources;
+        std::vector<const void*> buffers;
+        {
+            testing::HeldFrame frame;  // posted writes wait behind it
+            sources = decodeFromJSON<std::shared_ptr<ManualModSources>>(document);
+            EXPECT_EQ(sources->cachedGlobals, sources->globals()) << document;
+            EXPECT_EQ(sources->cachedGlobalSequencers, sources->globalSequencers()) << document;
+            EXPECT_EQ(sources->cachedForceGenerators, sources->forceGenerators()) << document;
+            EXPECT_EQ(sources->cachedGlobalValues, sources->globalValues()) << document;
+            EXPECT_EQ(sources->cachedGlobalLFOs, sources->globalLFOs()) << document;
+            EXPECT_EQ(sources->cachedGlobalADSRs, sources->globalADSRs()) << document;
+            buffers = {sources->cachedGlobals.data(),      sources->cachedGlobalSequencers.data(),
+                       sources->cachedForceGenerators.data(), sources->cachedGlobalValues.data(),
+                       sources->cachedGlobalLFOs.data(),   sources->cachedGlobalADSRs.data()};
+        }
+        testing::waitForRenderWrites();
+        std::vector<const void*> after = {sources->cachedGlobals.data(),      sources->cachedGlobalSequencers.data(),
+                                          sources->cachedForceGenerators.data(), sources->cachedGlobalValues.data(),
+                                          sources->cachedGlobalLFOs.data(),   sources->cachedGlobalADSRs.data()};
+        EXPECT_EQ(after, buffers) << document;
+    }
+    testing::settle();
+}
+
+// Writing never grows what was read: the copies under the older keys carry only what older
+// readers require (name and value), and no name longer than the cap.
+TEST(ManualModSourcesTest, OlderKeyCopiesCarryOnlyWhatOlderReadersRequire) {
+    std::string longName(1u << 20, 'n');
+    nlohmann::json stored = {{"globals",
+                              {{{"name", longName}, {"value", 0.25}}, {{"name", "Zoom"}, {"value", 0.5}}}}};
+    auto sources = decodeFromJSON<std::shared_ptr<ManualModSources>>(stored);
+    ASSERT_EQ(sources->globals()[0]->name(), longName);
+    nlohmann::json written = encodeToJSON(*sources);
+    EXPECT_LT(dumpJSON(written).size(), longName.size() + 16 * 1024);
+    EXPECT_EQ(written["globals"][0]["name"], longName);
+    EXPECT_FALSE(written["global2"].contains("midiValue"));
+
+    auto first = decodeFromJSON<std::shared_ptr<ModMacro>>(written["global1"]);
+    EXPECT_EQ(first->name(), "");
+    EXPECT_FLOAT_EQ(first->value(), 0.25f);
+    written.erase("globals");
+    auto older = decodeFromJSON<std::shared_ptr<ManualModSources>>(written);
+    ASSERT_EQ(older->globals().size(), 8u);
+    EXPECT_EQ(older->globals()[1]->name(), "Zoom");
+    EXPECT_FLOAT_EQ(older->globals()[1]->value(), 0.5f);
+    testing::settle();
+}
+
+// Every list is read up to its cap, and an unreadable entry gives way to a fresh one in its
+// place, so the entries after it keep the positions mappings reach them by.
+TEST(ManualModSourcesTest, ListsAreBoundedAndKeepTheirPositions) {
+    struct Case {
+        std::string key;
+        nlohmann::json good;
+        nlohmann::json bad;
+        size_t maximum;
+        std::function<std::vector<std::string>(const ManualModSources&)> read;
+    };
+    const std::vector<Case> cases = {
+        {"globals", {{"name", "M"}, {"value", 0.5}}, {{"name", 5}}, limits::maximumGlobalMacros,
+         [](const ManualModSources& s) { return names(s.globals()); }},
+        {"globalSequencers", {{"name", "S"}, {"sequencer", {{"multiplier", 1}, {"active_steps", 2}, {"step_values", {1, 0}}, {"is_paused", false}}}},
+         {{"name", "S"}}, ManualModSources::maximumGlobalSequencers,
+         [](const ManualModSources& s) { return names(s.globalSequencers()); }},
+        {"forceGenerators", {{"name", "F"}}, {{"name", 5}}, ManualModSources::maximumForceGenerators,
+         [](const ManualModSources& s) { return names(s.forceGenerators()); }},
+        {"globalLFOs", {{"name", "L"}}, {{"name", 5}}, ManualModSources::maximumGlobalLFOs,
+         [](const ManualModSources& s) { return names(s.globalLFOs()); }},
+        {"globalValues", {{"name", "V"}}, {{"name", 5}}, ManualModSources::maximumGlobalValues,
+         [](const ManualModSources& s) { return names(s.globalValues()); }},
+        {"globalADSRs", {{"name", "A"}}, {{"name", 5}}, ManualModSources::maximumGlobalADSRs,
+         [](const ManualModSources& s) { return names(s.globalADSRs()); }},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json list = nlohmann::json::array({c.good, c.bad, c.good});
+        auto sources = decodeFromJSON<std::shared_ptr<ManualModSources>>({{c.key, list}});
+        std::vector<std::string> read = c.read(*sources);
+        ASSERT_EQ(read.size(), 3u) << c.key;
+        EXPECT_EQ(read[0], c.good["name"]) << c.key;
+        EXPECT_NE(read[1], "") << c.key;  // a fresh entry, named by its place
+        EXPECT_EQ(read[2], c.good["name"]) << c.key;
+
+        nlohmann::json many = nlohmann::json::array();
+        for (size_t i = 0; i < c.maximum + 5; ++i) many.push_back(c.good);
+        sources = decodeFromJSON<std::shared_ptr<ManualModSources>>({{c.key, many}});
+        EXPECT_EQ(c.read(*sources).size(), c.maximum) << c.key;
+    }
     testing::settle();
 }
 

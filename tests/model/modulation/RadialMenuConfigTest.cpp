@@ -45,12 +45,16 @@ TEST(RadialMenuConfigTest, SlotsAreSavedWholeAndReadBack) {
     EXPECT_EQ(stored["slots"][7]["type"], "action");
 }
 
-TEST(RadialMenuConfigTest, OneBadSlotFallsBackToTheDefaults) {
+TEST(RadialMenuConfigTest, OneBadSlotIsEmptyInItsPlace) {
     testing::TemporaryDefaults defaults;
     nlohmann::json stored = encodeToJSON(RadialMenuConfig::defaultConfig());
     stored["slots"][2]["mapping"].erase("openMappingOnSelect");
+    // Slots beyond the eight the menus show are not read.
+    for (int i = 0; i < 100; ++i) stored["slots"].push_back(stored["slots"][2]);
     defaults->setString(RadialMenuConfig::userDefaultsKey, dumpJSON(stored));
-    EXPECT_EQ(RadialMenuConfig::load(*defaults), RadialMenuConfig::defaultConfig().slots);
+    std::vector<RadialMenuSlotContent> expected = RadialMenuConfig::defaultConfig().slots;
+    expected[2] = RadialMenuSlotContent::empty();
+    EXPECT_EQ(RadialMenuConfig::load(*defaults), expected);
     defaults->setString(RadialMenuConfig::userDefaultsKey, "{not json");
     EXPECT_EQ(RadialMenuConfig::load(*defaults), RadialMenuConfig::defaultConfig().slots);
 }

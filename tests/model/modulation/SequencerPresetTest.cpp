@@ -6,6 +6,7 @@
 #include "model/modulation/Sequencer.h"
 #include "model/values/FloatValueSimple.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/model/support/RenderFrameDriver.h"
 
@@ -112,6 +113,18 @@ TEST(SequencerPresetTest, StoredFormDefaultsAndRequiredKeys) {
                             R"({"id":"x","name":"a","activeSteps":3,"multiplier":1024,"steps":[{"value":1}]})",
                             R"({"id":"x","name":"a","activeSteps":"3","multiplier":1024})"})
         EXPECT_THROW(decodeFromBytes<SequencerPreset>(bad), DecodingError) << bad;
+}
+
+// Stored counts are bounded: the step list by the cap, the step count (through the setter) by
+// the steps the sequencer has.
+TEST(SequencerPresetTest, StoredCountsAreBounded) {
+    nlohmann::json stored = {{"id", "x"}, {"name", "Many"}, {"activeSteps", INT64_MAX}, {"multiplier", 1024}};
+    stored["steps"] = std::vector<nlohmann::json>(limits::maximumSequencerSteps + 10, {{"value", 1}, {"isActive", true}});
+    auto preset = decodeFromJSON<SequencerPreset>(stored);
+    EXPECT_EQ(preset.steps.size(), limits::maximumSequencerSteps);
+    auto sequencer = Sequencer::create();
+    preset.apply(*sequencer);
+    EXPECT_EQ(sequencer->activeSteps(), Sequencer::defaultStepCount);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/clock/HostClock.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/model/support/RenderFrameDriver.h"
 #include "tests/support/LogCapture.h"
@@ -86,8 +87,88 @@ TEST(SequencerTest, TiedStepsHoldThePreviousLevel) {
     uint64_t ticks = sequencer->stepTick();
     EXPECT_FLOAT_EQ(sequencer->evaluate(1.5f, 2), 0.7f);
     EXPECT_EQ(sequencer->stepTick(), ticks);
-    EXPECT_FLOAT_EQ(sequencer->evaluate(2.5f, 3), 0);  // beyond the stored steps
+    // The stored count of 8 is bounded by the two steps there are: the loop starts over.
+    EXPECT_EQ(sequencer->activeSteps(), 2);
+    EXPECT_FLOAT_EQ(sequencer->evaluate(2.5f, 3), 0.7f);
 }
+
+// A tie holds the note: the envelope goes on from where the tied step found it.
+TEST(SequencerTest, ATiedStepDoesNotStartTheEnvelopeOver) {
+    auto sequencer = Sequencer::create();
+    sequencer->setMultiplier(TimeMultiplier::x1);
+    sequencer->setActiveSteps(3);
+    sequencer->stepValues()[0]->setValue(0.8f);
+    sequencer->stepValues()[1]->setIsActive(false);
+    sequencer->stepValues()[2]->setIsActive(false);
+    ADSREnvelope& envelope = sequencer->envelope();
+    envelope.setEnabled(true);
+    envelope.attack().setInputValue(0);
+    envelope.decay().setInputValue(0.5f);  // 1 s
+    envelope.sustain().setInputValue(0);
+    testing::waitForRenderQueue();
+    std::vector<float> outputs;
+    for (int i = 0; i < 28; ++i) {
+        RenderClock::setFixedTimeForTesting(20 + 0.01 * i);
+        outputs.push_back(sequencer->evaluate(0.05f + 0.1f * static_cast<float>(i), static_cast<uint64_t>(i) + 1));
+    }
+    RenderClock::setFixedTimeForTesting(-1);
+    // From the second frame on (the first only starts the clock) the level only falls, through
+    // both tied steps.
+    for (size_t i = 3; i < outputs.size(); ++i) EXPECT_LT(outputs[i], outputs[i - 1]) << i;
+    EXPECT_EQ(sequencer->adsrStage(), Sequencer::ADSRStage::decay);
+}
+
+// Frame numbers start at 0, and stay 0 without a running compositor: frame 0 is a frame.
+TEST(SequencerTest, TheEnvelopeMovesFromFrameZero) {
+    auto sequencer = Sequencer::create();
+    sequencer->stepValues()[0]->setValue(1);
+    sequencer->envelope().setEnabled(true);
+    sequencer->envelope().attack().setInputValue(0.125f);  // 250 ms
+    sequencer->envelope().sustain().setInputValue(1);
+    sequencer->setSoloStep(0);
+    testing::waitForRenderQueue();
+    RenderClock::setFixedTimeForTesting(100);
+    EXPECT_FLOAT_EQ(sequencer->evaluate(0.5f, 0), 0);  // starts the clock
+    RenderClock::setFixedTimeForTesting(100.0625);
+    EXPECT_NEAR(sequencer->evaluate(0.5f, 1), 0.25f, 1e-5);
+    RenderClock::setFixedTimeForTesting(-1);
+}
+
+// The step count is bounded by the steps there are, and the stored steps by the cap, so one
+// evaluation never walks more than a few hundred steps.
+TEST(SequencerTest, StepCountsAreBoundedByTheStepsThereAre) {
+    auto stored = [](int64_t activeSteps, size_t levels) {
+        nlohmann::json document = {{"multiplier", 1},
+                                   {"active_steps", activeSteps},
+                                   {"step_values", std::vector<float>(levels, 1.0f)},
+                                   {"is_paused", false}};
+        return decodeFromJSON<std::shared_ptr<Sequencer>>(document);
+    };
+    struct Case {
+        int64_t activeSteps;
+        size_t levels;
+        int expectedActive;
+        size_t expectedSteps;
+    };
+    for (const Case& c : {Case{100'000'000, 16, 16, 16}, Case{-3, 16, 0, 16}, Case{12, 16, 12, 16},
+                          Case{100'000, 100'000, static_cast<int>(limits::maximumSequencerSteps),
+                               limits::maximumSequencerSteps}}) {
+        auto sequencer = stored(c.activeSteps, c.levels);
+        EXPECT_EQ(sequencer->activeSteps(), c.expectedActive) << c.activeSteps;
+        EXPECT_EQ(sequencer->stepValues().size(), c.expectedSteps) << c.levels;
+        EXPECT_EQ(encodeToJSON(*sequencer)["active_steps"], c.expectedActive);
+    }
+
+    auto sequencer = Sequencer::create();
+    sequencer->setActiveSteps(1'000'000);
+    EXPECT_EQ(sequencer->activeSteps(), Sequencer::defaultStepCount);
+    // The played loop is the sixteen steps: clock value 17.5 is step 1.
+    sequencer->stepValues()[1]->setValue(0.5f);
+    sequencer->setMultiplier(TimeMultiplier::x1);
+    testing::waitForRenderQueue();
+    EXPECT_FLOAT_EQ(sequencer->evaluate(17.5f, 1), 0.5f);
+}
+
 
 TEST(SequencerTest, StoredFormRoundTripsAndRejectsBadRequiredKeys) {
     auto sequencer = sequencerWithLevels({0.1f, 0.2f}, TimeMultiplier::x512);
