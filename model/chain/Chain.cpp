@@ -1045,11 +1045,15 @@ std::string Chain::defaultMacroName(size_t index) { return "Macro " + std::to_st
 
 void Chain::rebuildMacroMappings() {
     std::vector<ParameterIndexEntry> entries = ChainIndexEntries::entries(*this, "");
+    // Every channel is read before any is rewritten: one value can be reached through several
+    // entries, and the first rewrite would change what the later ones read.
+    std::vector<std::pair<const ParameterIndexEntry*, int64_t>> mapped;
     std::set<int64_t> used;
     std::map<int64_t, std::string> names;
     for (const auto& entry : entries) {
         auto channel = chainMacroChannel(entry);
         if (!channel) continue;
+        mapped.emplace_back(&entry, *channel);
         used.insert(*channel);
         names.try_emplace(*channel, displayName(entry.path));
     }
@@ -1057,11 +1061,8 @@ void Chain::rebuildMacroMappings() {
     std::map<int64_t, int64_t> newIndex;
     for (int64_t channel : used) newIndex.emplace(channel, static_cast<int64_t>(newIndex.size()));
     ensureMacroCount(static_cast<int64_t>(used.size()));
-    for (const auto& entry : entries) {
-        auto channel = chainMacroChannel(entry);
-        if (!channel || !entry.setMap) continue;
-        entry.setMap(freshChainMacroMapping(newIndex.at(*channel)));
-    }
+    for (const auto& [entry, channel] : mapped)
+        if (entry->setMap) entry->setMap(freshChainMacroMapping(newIndex.at(channel)));
     const MacroList& current = macros.get();
     for (const auto& [channel, index] : newIndex) {
         auto found = names.find(channel);
@@ -1105,8 +1106,9 @@ std::map<int64_t, std::vector<std::string>> Chain::chainMacroParameterNames() co
 void Chain::nameMacrosFromMappings() {
     std::map<int64_t, std::vector<std::string>> names = chainMacroParameterNames();
     if (names.empty()) return;
-    int64_t largest = std::max<int64_t>(names.rbegin()->first, 0);
-    if (enabledMacroCount.get() < largest + 1) ensureMacroCount(largest + 1);
+    // A stored channel may be any number; there are never more macros than the maximum.
+    int64_t needed = std::clamp<int64_t>(names.rbegin()->first, 0, maximumMacroCount - 1) + 1;
+    if (enabledMacroCount.get() < needed) ensureMacroCount(needed);
     const MacroList& current = macros.get();
     for (const auto& [channel, list] : names) {
         if (list.empty() || channel < 0 || channel >= static_cast<int64_t>(current.size())) continue;

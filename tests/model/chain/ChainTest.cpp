@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -696,6 +697,38 @@ TEST(ChainTest, MacroNamesFromMappingsKeepTheUsersNames) {
     chain->enabledMacroCount = 3;
     chain->nameMacrosFromMappings();
     EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Gain", "Mine", "Tint"}));
+    testing::settle();
+}
+
+TEST(ChainTest, DamagedMacroChannelsAreClampedNotOverflowed) {
+    // Channels read from a damaged file: any number at all.
+    for (int64_t damaged : {std::numeric_limits<int64_t>::max(), int64_t{5}, int64_t{1} << 62}) {
+        auto gain = mappedFloat("Gain", ParameterSource::chainMacro, 1);
+        auto broken = mappedFloat("Broken", ParameterSource::chainMacro, damaged);
+        auto chain = Chain::createWithEffects({testing::slotWith(Kind::isf, "Blur", {gain, broken})});
+        chain->nameMacrosFromMappings();
+        MainQueue::drain();
+        EXPECT_EQ(chain->enabledMacroCount.get(), Chain::maximumMacroCount) << damaged;
+        chain->nameMacrosFromMappings();
+        EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Macro 1", "Gain", "Macro 3", "Macro 4", "Macro 5"}))
+            << damaged;
+    }
+    testing::settle();
+}
+
+TEST(ChainTest, RebuildingReachesAValueSharedByTwoEntriesOnce) {
+    // One parameter in two slots: two index entries, one value.
+    auto shared = mappedFloat("Gain", ParameterSource::chainMacro, 3);
+    auto level = mappedFloat("Level", ParameterSource::chainMacro, 7);
+    auto chain = Chain::createWithEffects({testing::slotWith(Kind::isf, "Blur", {shared}),
+                                           testing::slotWith(Kind::isf, "Glow", {shared, level})});
+    chain->macros = Chain::MacroList{ChainMacro::create("Macro 1"), ChainMacro::create("Macro 2")};
+    ASSERT_NO_THROW(chain->rebuildMacroMappings());
+    EXPECT_EQ(mapOf(shared).channel, 0);
+    EXPECT_EQ(mapOf(level).channel, 1);
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Gain", "Level"}));
+    MainQueue::drain();
+    EXPECT_EQ(chain->enabledMacroCount.get(), 2);
     testing::settle();
 }
 
