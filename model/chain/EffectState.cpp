@@ -13,9 +13,10 @@ EffectState EffectState::decode(const Decoder& decoder) {
     state.mix = container.decode<float>("mix");
     // One unreadable parameter state is left out; the list itself is required.
     auto parameters =
-        decodeEachLeniently<EffectParameterState>(container, "parameters", limits::maximumChainMappings);
-    state.parameters = parameters ? std::move(*parameters)
-                                  : container.decode<std::vector<EffectParameterState>>("parameters");
+        decodeEachIfPresent<EffectParameterState>(container, "parameters", limits::maximumChainMappings);
+    // Missing or null: the required key's own error.
+    state.parameters =
+        parameters ? std::move(*parameters) : container.decode<std::vector<EffectParameterState>>("parameters");
     state.mediaSelected = container.decodeIfPresent<int64_t>("mediaSelected");
     state.textureSource = container.decodeIfPresent<TextureSource>("textureSource");
     state.blendMode = container.decodeIfPresent<std::string>("blendMode");

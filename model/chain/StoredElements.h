@@ -34,37 +34,61 @@ inline void logDroppedElements(const KeyedDecodingContainer& container, std::str
 }  // namespace detail
 
 // Keeps every element's place: an unreadable element is an empty Resilient where it stood.
+// Absent or null: none; a value that is no list: its decoding error.
 template <class T>
-std::optional<std::vector<Resilient<T>>> decodeEachInPlaceLeniently(const KeyedDecodingContainer& container,
+std::optional<std::vector<Resilient<T>>> decodeEachInPlaceIfPresent(const KeyedDecodingContainer& container,
                                                                     std::string_view key, size_t cap) {
-    std::optional<UnkeyedDecodingContainer> list;
-    try {
-        if (!container.contains(key) || container.decodeNil(key)) return std::nullopt;
-        list = container.nestedUnkeyedContainer(key);
-    } catch (const DecodingError& error) {
-        logf("[STORED] unreadable list: %s", error.what());
-        return std::nullopt;
-    }
-    const size_t count = list->count();
+    if (!container.contains(key) || container.decodeNil(key)) return std::nullopt;
+    UnkeyedDecodingContainer list = container.nestedUnkeyedContainer(key);
+    const size_t count = list.count();
     const size_t read = std::min(count, cap);
     std::vector<Resilient<T>> elements;
     elements.reserve(read);
     size_t dropped = 0;
-    while (list->currentIndex() < read) {
-        elements.push_back(list->template decode<Resilient<T>>());
+    while (list.currentIndex() < read) {
+        elements.push_back(list.template decode<Resilient<T>>());
         if (!elements.back().value) ++dropped;
     }
     detail::logDroppedElements(container, key, dropped, count - read);
     return elements;
 }
 
+// The same, with a value that is no list read as none (and a log line).
+template <class T>
+std::optional<std::vector<Resilient<T>>> decodeEachInPlaceLeniently(const KeyedDecodingContainer& container,
+                                                                    std::string_view key, size_t cap) {
+    try {
+        return decodeEachInPlaceIfPresent<T>(container, key, cap);
+    } catch (const DecodingError& error) {
+        logf("[STORED] unreadable list: %s", error.what());
+        return std::nullopt;
+    }
+}
+
 // The elements that could be read, in their stored order.
+template <class T>
+std::optional<std::vector<T>> decodeEachIfPresent(const KeyedDecodingContainer& container, std::string_view key,
+                                                  size_t cap) {
+    auto elements = decodeEachInPlaceIfPresent<T>(container, key, cap);
+    if (!elements) return std::nullopt;
+    return compactResilient(std::move(*elements)).values;
+}
+
 template <class T>
 std::optional<std::vector<T>> decodeEachLeniently(const KeyedDecodingContainer& container, std::string_view key,
                                                   size_t cap) {
     auto elements = decodeEachInPlaceLeniently<T>(container, key, cap);
     if (!elements) return std::nullopt;
     return compactResilient(std::move(*elements)).values;
+}
+
+// A list read whole, for lists whose places other stored values name: any unreadable element
+// fails it, and so does a list longer than the cap.
+template <class T>
+std::vector<T> decodeWholeList(const KeyedDecodingContainer& container, std::string_view key, size_t cap) {
+    if (container.nestedUnkeyedContainer(key).count() > cap)
+        throw DecodingError::dataCorruptedForKey(key, container, "The list is longer than its cap");
+    return container.decode<std::vector<T>>(key);
 }
 
 template <class T>
