@@ -14,10 +14,10 @@
 
 namespace quillora {
 
-// Lenient readers of the lists and keyed tables that chains and tracks store: an element that
-// cannot be read is dropped with a log line and its neighbours stay; elements past the cap are
-// not read at all. Absent or null keys give none; a value of the wrong kind gives none with a
-// log line.
+// Readers of the lists and keyed tables that chains and tracks store: an element that cannot be
+// read is dropped with a log line and its neighbours stay; elements past the cap are not read at
+// all. Absent or null keys give none; a value of the wrong kind fails the ...IfPresent readers
+// and gives none (with a log line) from the ...Leniently ones.
 
 namespace detail {
 
