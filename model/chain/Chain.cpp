@@ -16,6 +16,7 @@
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/LegacyWorldSeed.h"
+#include "model/chain/StoredElements.h"
 #include "model/global/AnalyticsEvent.h"
 #include "model/global/AnalyticsManager.h"
 #include "model/global/RenderMutex.h"
@@ -35,6 +36,7 @@
 #include "model/values/KeyedDebouncer.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/log/Log.h"
@@ -43,8 +45,8 @@
 namespace quillora {
 namespace {
 
-// Chains nest through effect slots; a stored chain deeper than this is refused.
-constexpr int maximumChainNesting = 32;
+// Chains nest through effect slots; a stored chain deeper than limits::maximumChainNesting is
+// refused.
 thread_local int chainDecodeDepth = 0;
 
 struct ChainDecodeDepth {
@@ -58,19 +60,20 @@ std::shared_ptr<BoolValue> makeTrigger(std::shared_ptr<BoolValue> stored) {
     return trigger;
 }
 
+// A macro named after its place, holding one half.
+std::shared_ptr<ChainMacro> makeDefaultMacro(size_t index) {
+    auto macro = ChainMacro::create(Chain::defaultMacroName(index));
+    macro->value.get()->setDefaultValue(0.5f);
+    return macro;
+}
+
 bool holdsLiveInput(const Chain::EffectList& effects) {
     return std::any_of(effects.begin(), effects.end(),
                        [](const auto& slot) { return slot && slot->cachedRenderer().isLiveInput(); });
 }
 
-std::optional<Chain::EffectList> readResilientList(const KeyedDecodingContainer& container, std::string_view key) {
-    try {
-        auto elements = container.decodeIfPresent<std::vector<Resilient<std::shared_ptr<VideoEffect>>>>(key);
-        if (!elements) return std::nullopt;
-        return compactResilient(std::move(*elements)).values;
-    } catch (const DecodingError&) {
-        return std::nullopt;
-    }
+std::optional<Chain::EffectList> readEffectList(const KeyedDecodingContainer& container, std::string_view key) {
+    return decodeEachLeniently<std::shared_ptr<VideoEffect>>(container, key, limits::maximumChainEffects);
 }
 
 }  // namespace
@@ -690,7 +693,7 @@ bool Chain::containsChain(const UUID& chainId) const {
     // Decoding refuses deeper nesting, and a chain never holds itself; the limit only guards
     // against a cycle built by hand.
     std::function<bool(const Chain&, int)> search = [&](const Chain& chain, int depth) {
-        if (depth > maximumChainNesting) return false;
+        if (depth > limits::maximumChainNesting) return false;
         for (const EffectList* list : {&chain.videoEffects.get(), &chain.preFeedback.get(), &chain.postFeedback.get()})
             for (const auto& slot : *list) {
                 if (!slot) continue;
@@ -1045,11 +1048,15 @@ std::string Chain::defaultMacroName(size_t index) { return "Macro " + std::to_st
 
 void Chain::rebuildMacroMappings() {
     std::vector<ParameterIndexEntry> entries = ChainIndexEntries::entries(*this, "");
+    // Every channel is read before any is rewritten: one value can be reached through several
+    // entries, and the first rewrite would change what the later ones read.
+    std::vector<std::pair<const ParameterIndexEntry*, int64_t>> mapped;
     std::set<int64_t> used;
     std::map<int64_t, std::string> names;
     for (const auto& entry : entries) {
         auto channel = chainMacroChannel(entry);
         if (!channel) continue;
+        mapped.emplace_back(&entry, *channel);
         used.insert(*channel);
         names.try_emplace(*channel, displayName(entry.path));
     }
@@ -1057,11 +1064,8 @@ void Chain::rebuildMacroMappings() {
     std::map<int64_t, int64_t> newIndex;
     for (int64_t channel : used) newIndex.emplace(channel, static_cast<int64_t>(newIndex.size()));
     ensureMacroCount(static_cast<int64_t>(used.size()));
-    for (const auto& entry : entries) {
-        auto channel = chainMacroChannel(entry);
-        if (!channel || !entry.setMap) continue;
-        entry.setMap(freshChainMacroMapping(newIndex.at(*channel)));
-    }
+    for (const auto& [entry, channel] : mapped)
+        if (entry->setMap) entry->setMap(freshChainMacroMapping(newIndex.at(channel)));
     const MacroList& current = macros.get();
     for (const auto& [channel, index] : newIndex) {
         auto found = names.find(channel);
@@ -1105,8 +1109,9 @@ std::map<int64_t, std::vector<std::string>> Chain::chainMacroParameterNames() co
 void Chain::nameMacrosFromMappings() {
     std::map<int64_t, std::vector<std::string>> names = chainMacroParameterNames();
     if (names.empty()) return;
-    int64_t largest = std::max<int64_t>(names.rbegin()->first, 0);
-    if (enabledMacroCount.get() < largest + 1) ensureMacroCount(largest + 1);
+    // A stored channel may be any number; there are never more macros than the maximum.
+    int64_t needed = std::clamp<int64_t>(names.rbegin()->first, 0, maximumMacroCount - 1) + 1;
+    if (enabledMacroCount.get() < needed) ensureMacroCount(needed);
     const MacroList& current = macros.get();
     for (const auto& [channel, list] : names) {
         if (list.empty() || channel < 0 || channel >= static_cast<int64_t>(current.size())) continue;
@@ -1138,9 +1143,7 @@ void Chain::ensureMacroCount(int64_t count) {
         self->enabledMacroCount = count;
         while (static_cast<int64_t>(self->macros->size()) < count) {
             MacroList grown = self->macros.get();
-            auto macro = ChainMacro::create(defaultMacroName(grown.size()));
-            macro->value.get()->setDefaultValue(0.5f);
-            grown.push_back(std::move(macro));
+            grown.push_back(makeDefaultMacro(grown.size()));
             self->macros = std::move(grown);
         }
     });
@@ -1189,19 +1192,14 @@ void Chain::scanMacroAssignments() {
 std::shared_ptr<Chain> Chain::decode(const Decoder& decoder) {
     auto wrongType = [&decoder] { return DecodingError::typeMismatch("Chain", decoder, "Wrong type for Chain"); };
     ChainDecodeDepth depth;
-    if (chainDecodeDepth > maximumChainNesting) throw wrongType();
+    if (chainDecodeDepth > limits::maximumChainNesting) throw wrongType();
     KeyedDecodingContainer container = decoder.container();
 
     EffectList mainList;
-    try {
-        mainList = compactResilient(container.decode<std::vector<Resilient<std::shared_ptr<VideoEffect>>>>("video_effects"))
-                       .values;
-    } catch (const DecodingError&) {
-        if (auto current = readResilientList(container, "video_effects"))
-            mainList = std::move(*current);
-        else if (auto legacy = readResilientList(container, "effects"))
-            mainList = std::move(*legacy);
-    }
+    if (auto current = readEffectList(container, "video_effects"))
+        mainList = std::move(*current);
+    else if (auto legacy = readEffectList(container, "effects"))
+        mainList = std::move(*legacy);
 
     std::string storedName = "Chain";
     try {
@@ -1220,22 +1218,29 @@ std::shared_ptr<Chain> Chain::decode(const Decoder& decoder) {
 
     auto chain = createWithEffects(std::move(mainList), std::move(storedPointFields));
     chain->name = std::move(storedName);
-    if (auto list = container.decodeLeniently<EffectList>("pre_feedback")) chain->preFeedback = std::move(*list);
-    if (auto list = container.decodeLeniently<EffectList>("post_feedback")) chain->postFeedback = std::move(*list);
+    if (auto list = readEffectList(container, "pre_feedback")) chain->preFeedback = std::move(*list);
+    if (auto list = readEffectList(container, "post_feedback")) chain->postFeedback = std::move(*list);
     if (auto feedback = container.decodeLeniently<bool>("is_feedback")) chain->isFeedback = *feedback;
     try {
         if (auto storedId = container.decodeIfPresent<UUID>("id")) chain->id = *storedId;
     } catch (const DecodingError&) {
         throw wrongType();
     }
-    if (auto stored = container.decodeLeniently<MacroList>("macros")) {
+    // Parameters follow a macro by its place: an unreadable macro gives way to a default one
+    // in the same place, so that the macros after it keep theirs.
+    if (auto stored = decodeEachInPlaceLeniently<std::shared_ptr<ChainMacro>>(container, "macros",
+                                                                             limits::maximumChainMacros)) {
         MacroList unique;
         std::set<UUID> seen;
-        for (auto& macro : *stored)
+        for (auto& element : *stored) {
+            std::shared_ptr<ChainMacro> macro =
+                element.value ? std::move(*element.value) : makeDefaultMacro(unique.size());
             if (macro && seen.insert(macro->id).second) unique.push_back(std::move(macro));
+        }
         chain->macros = std::move(unique);
     }
-    if (auto count = container.decodeLeniently<int64_t>("enabled_macro_count")) chain->enabledMacroCount = *count;
+    if (auto count = container.decodeLeniently<int64_t>("enabled_macro_count"))
+        chain->enabledMacroCount = std::clamp<int64_t>(*count, 0, maximumMacroCount);
     chain->sourcePresetId = container.decodeLeniently<UUID>("source_preset_id");
     chain->trigger = makeTrigger(container.decodeLeniently<std::shared_ptr<BoolValue>>("trigger").value_or(nullptr));
     chain->laserOscillator = OpaqueStoredForm::decodeSharedObjectLeniently(container, "laser_oscillator");
@@ -1251,12 +1256,15 @@ std::shared_ptr<Chain> Chain::decode(const Decoder& decoder) {
     }
     chain->pendingWorldSeed = LegacyWorldSeed::capture(decoder, chain->track3DEnvironment, chain->scene3DCamera);
     chain->worldBinding = container.decodeLeniently<ChainWorldBinding>("world_binding");
-    if (auto objects = container.decodeLeniently<std::vector<OpaqueStoredForm>>("scene3_d_objects")) {
-        if (std::all_of(objects->begin(), objects->end(), [](const auto& object) { return object.isObject(); })) {
-            ObjectList list;
-            for (auto& object : *objects) list.push_back(std::make_shared<OpaqueStoredForm>(std::move(object)));
-            chain->scene3DObjects = std::move(list);
-        }
+    if (auto objects =
+            decodeEachLeniently<OpaqueStoredForm>(container, "scene3_d_objects", limits::maximumChainObjects)) {
+        ObjectList list;
+        for (auto& object : *objects)
+            if (object.isObject())
+                list.push_back(std::make_shared<OpaqueStoredForm>(std::move(object)));
+            else
+                logf("[STORED] chain %s: left out a 3-D object that is no object", chain->id.uuidString().c_str());
+        chain->scene3DObjects = std::move(list);
     }
     chain->pendingPointOperators = OpaqueStoredForm::decodeSharedObjectLeniently(container, "pending_point_operators");
     if (auto manager = container.decodeLeniently<std::shared_ptr<ChainStateSnapshotManager>>("state_snapshot_manager"))

@@ -1,11 +1,21 @@
 #include "model/chain/ChainFrozenState.h"
 
 #include "model/track/VideoEffect.h"
+#include "model/chain/StoredElements.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
 
 namespace quillora {
 
 using EffectList = std::vector<std::shared_ptr<VideoEffect>>;
+
+namespace {
+
+EffectList readEffects(const KeyedDecodingContainer& container, std::string_view key) {
+    return decodeWholeList<std::shared_ptr<VideoEffect>>(container, key, limits::maximumChainEffects);
+}
+
+}  // namespace
 
 ChainFrozenState::ExposedParam ChainFrozenState::ExposedParam::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
@@ -28,11 +38,15 @@ void ChainFrozenState::ExposedParam::encode(Encoder& encoder) const {
 ChainFrozenState ChainFrozenState::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
     ChainFrozenState state;
-    state.originalVideoEffects = container.decode<EffectList>("originalVideoEffects");
-    state.originalPreFeedback = container.decode<EffectList>("originalPreFeedback");
-    state.originalPostFeedback = container.decode<EffectList>("originalPostFeedback");
+    // The exposed parameters name effects by their place in these lists, so the lists are read
+    // whole; only an exposed parameter that cannot be read is left out.
+    state.originalVideoEffects = readEffects(container, "originalVideoEffects");
+    state.originalPreFeedback = readEffects(container, "originalPreFeedback");
+    state.originalPostFeedback = readEffects(container, "originalPostFeedback");
     state.frozenShaderPath = container.decode<std::string>("frozenShaderPath");
-    state.exposedParameters = container.decode<std::vector<ExposedParam>>("exposedParameters");
+    auto exposed = decodeEachIfPresent<ExposedParam>(container, "exposedParameters", limits::maximumChainMappings);
+    state.exposedParameters =
+        exposed ? std::move(*exposed) : container.decode<std::vector<ExposedParam>>("exposedParameters");
     state.effectCount = container.decode<int64_t>("effectCount");
     return state;
 }

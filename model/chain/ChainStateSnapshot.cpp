@@ -12,7 +12,10 @@
 #include "model/values/BoolValue.h"
 #include "model/values/playlists/FileBookmark.h"
 #include "model/values/playlists/RasterImage.h"
+#include "model/chain/StoredElements.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
+#include "platform/log/Log.h"
 
 namespace quillora {
 namespace {
@@ -125,22 +128,26 @@ void ChainStateSnapshot::remapKeys(const std::map<std::string, std::string>& tab
 std::shared_ptr<ChainStateSnapshot> ChainStateSnapshot::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
     auto snapshot = std::make_shared<ChainStateSnapshot>(Token{});
+    // Without its id the snapshot is nothing a chain can name; everything else it stores is
+    // read element by element, and what cannot be read is left out.
     snapshot->id = container.decode<UUID>("id");
-    snapshot->name = container.decodeIfPresent<std::string>("name").value_or("");
-    snapshot->effectStates = container.decodeIfPresent<EffectStates>("effectStates").value_or(EffectStates{});
+    snapshot->name = container.decodeLeniently<std::string>("name").value_or("");
+    constexpr size_t cap = limits::maximumChainMappings;
+    snapshot->effectStates =
+        decodeEachEntryLeniently<EffectState>(container, "effectStates", cap).value_or(EffectStates{});
     snapshot->parameterStates =
-        container.decodeIfPresent<ParameterStates>("parameterStates").value_or(ParameterStates{});
-    snapshot->toggleStates = container.decodeIfPresent<ToggleStates>("toggleStates").value_or(ToggleStates{});
-    snapshot->choiceStates = container.decodeIfPresent<ChoiceStates>("choiceStates").value_or(ChoiceStates{});
-    if (auto text = container.decodeIfPresent<std::string>("thumbnailData")) {
-        std::optional<std::string> bytes = FileBookmark::base64Decoded(*text);
-        if (!bytes)
-            throw DecodingError::dataCorruptedForKey("thumbnailData", container,
-                                                     "Encountered Data is not valid Base64.");
-        snapshot->thumbnailData_ = Bytes(bytes->begin(), bytes->end());
+        decodeEachEntryLeniently<float>(container, "parameterStates", cap).value_or(ParameterStates{});
+    snapshot->toggleStates = decodeEachEntryLeniently<bool>(container, "toggleStates", cap).value_or(ToggleStates{});
+    snapshot->choiceStates =
+        decodeEachEntryLeniently<std::string>(container, "choiceStates", cap).value_or(ChoiceStates{});
+    if (auto text = container.decodeLeniently<std::string>("thumbnailData")) {
+        if (std::optional<std::string> bytes = FileBookmark::base64Decoded(*text))
+            snapshot->thumbnailData_ = Bytes(bytes->begin(), bytes->end());
+        else
+            logf("[STORED] snapshot %s: thumbnail is not valid Base64, left out", snapshot->id.uuidString().c_str());
     }
     snapshot->trigger_ =
-        makeTrigger(container.decodeIfPresent<std::shared_ptr<BoolValue>>("trigger").value_or(nullptr));
+        makeTrigger(container.decodeLeniently<std::shared_ptr<BoolValue>>("trigger").value_or(nullptr));
     return snapshot;
 }
 

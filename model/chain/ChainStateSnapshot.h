@@ -76,8 +76,9 @@ public:
     // before its first full stop is. Of two pairs that meet on one key, the first stays.
     void remapKeys(const std::map<std::string, std::string>& table);
 
-    // "id" is required; every other key may be missing or null. A failure anywhere inside fails
-    // the whole snapshot. The trigger is always momentary; the edge state starts off.
+    // "id" is required; every other key may be missing, null or unreadable, and an unreadable
+    // entry of a state table is left out (with a log line) while the others are kept. The
+    // trigger is always momentary; the edge state starts off.
     static std::shared_ptr<ChainStateSnapshot> decode(const Decoder& decoder);
     // Writes every key but "thumbnailData" always, that one only when there is a thumbnail.
     void encode(Encoder& encoder) const;

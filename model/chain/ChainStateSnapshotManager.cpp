@@ -9,6 +9,7 @@
 #include "model/chain/ChainStateSnapshot.h"
 #include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/SlotSwitchEvaluator.h"
+#include "model/chain/StoredElements.h"
 #include "model/global/RenderMutex.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterIndexEntry.h"
@@ -967,14 +968,19 @@ void ChainStateSnapshotManager::remapSnapshotKeys(const std::map<std::string, st
 std::shared_ptr<ChainStateSnapshotManager> ChainStateSnapshotManager::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
     auto manager = create();
-    if (auto stored = container.decodeIfPresent<std::vector<std::optional<Slot>>>("slots")) {
+    // A slot that cannot be read is an empty slot; the bank keeps its sixteen slots, and
+    // stored slots past them are not read.
+    if (auto stored = decodeEachInPlaceLeniently<std::optional<Slot>>(container, "slots", slotCount)) {
         std::vector<Slot> slots(slotCount);
-        for (size_t i = 0; i < slotCount && i < stored->size(); ++i) slots[i] = (*stored)[i].value_or(nullptr);
+        for (size_t i = 0; i < stored->size(); ++i)
+            if (const auto& element = (*stored)[i].value) slots[i] = element->value_or(nullptr);
         manager->slots_ = slots;
         manager->cachedSlots_ = std::move(slots);
     }
-    manager->activeSnapshotIndex = container.decodeIfPresent<int64_t>("activeSnapshotIndex");
-    manager->autosaveEnabled = container.decodeIfPresent<bool>("autosaveEnabled").value_or(false);
+    std::optional<int64_t> active = container.decodeLeniently<int64_t>("activeSnapshotIndex");
+    if (active && (*active < 0 || *active >= static_cast<int64_t>(slotCount))) active = std::nullopt;
+    manager->activeSnapshotIndex = active;
+    manager->autosaveEnabled = container.decodeLeniently<bool>("autosaveEnabled").value_or(false);
 
     if (container.contains("fadeDuration")) {
         try {

@@ -231,8 +231,9 @@ public:
     void autoPlayNext() override { nextSnapshot(); }
     void autoPlayReset() override { recallFirstSnapshot(); }
 
-    // "slots", "activeSnapshotIndex" and "autosaveEnabled" fail the whole manager when malformed;
-    // the other keys fall back to their defaults. "fadeDuration" is also read as seconds.
+    // Only a stored form that is no object fails; an unreadable slot reads as an empty slot
+    // (with a log line) beside the others, an active index naming no slot as none, and the
+    // other keys fall back to their defaults. "fadeDuration" is also read as seconds.
     static std::shared_ptr<ChainStateSnapshotManager> decode(const Decoder& decoder);
     void encode(Encoder& encoder) const;
 

@@ -1,6 +1,8 @@
 #include "model/chain/EffectState.h"
 
+#include "model/chain/StoredElements.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
 
 namespace quillora {
 
@@ -9,7 +11,12 @@ EffectState EffectState::decode(const Decoder& decoder) {
     EffectState state;
     state.isEnabled = container.decode<bool>("isEnabled");
     state.mix = container.decode<float>("mix");
-    state.parameters = container.decode<std::vector<EffectParameterState>>("parameters");
+    // One unreadable parameter state is left out; the list itself is required.
+    auto parameters =
+        decodeEachIfPresent<EffectParameterState>(container, "parameters", limits::maximumChainMappings);
+    // Missing or null: the required key's own error.
+    state.parameters =
+        parameters ? std::move(*parameters) : container.decode<std::vector<EffectParameterState>>("parameters");
     state.mediaSelected = container.decodeIfPresent<int64_t>("mediaSelected");
     state.textureSource = container.decodeIfPresent<TextureSource>("textureSource");
     state.blendMode = container.decodeIfPresent<std::string>("blendMode");

@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "model/track/VideoEffect.h"
+#include "model/chain/StoredElements.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/StoredLimits.h"
 
 namespace quillora {
 namespace {
 
 // Metadata inside the effect slots of metadata: deeper than any freeze would go, shallow
 // enough that a crafted file cannot exhaust the stack.
-constexpr int maximumMetadataNesting = 32;
+constexpr int maximumMetadataNesting = limits::maximumChainNesting;
 thread_local int metadataDecodeDepth = 0;
 
 struct MetadataDecodeDepth {
@@ -49,8 +51,13 @@ FrozenEffectMetadata FrozenEffectMetadata::decode(const Decoder& decoder) {
     if (metadataDecodeDepth > maximumMetadataNesting)
         throw DecodingError::dataCorrupted(container, "Frozen effect metadata is nested too deeply.");
     FrozenEffectMetadata metadata;
-    metadata.originalEffects = container.decode<std::vector<std::shared_ptr<VideoEffect>>>("originalEffects");
-    metadata.exposedParams = container.decode<std::vector<ExposedSelection>>("exposedParams");
+    // Selections name effects by their place, so the effects are read whole; only a selection
+    // that cannot be read is left out.
+    metadata.originalEffects =
+        decodeWholeList<std::shared_ptr<VideoEffect>>(container, "originalEffects", limits::maximumChainEffects);
+    auto selections = decodeEachIfPresent<ExposedSelection>(container, "exposedParams", limits::maximumChainMappings);
+    metadata.exposedParams =
+        selections ? std::move(*selections) : container.decode<std::vector<ExposedSelection>>("exposedParams");
     return metadata;
 }
 

@@ -22,6 +22,7 @@
 #include "model/sources/TransportStamp.h"
 #include "model/track/ISFFeedback.h"
 #include "model/chain/LegacyWorldSeed.h"
+#include "model/chain/StoredElements.h"
 #include "model/track/TrackDecodeDepth.h"
 #include "model/track/TrackMapping.h"
 #include "model/track/TrackMomentaryButton.h"
@@ -33,6 +34,7 @@
 #include "platform/coding/Codable.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/log/Log.h"
 #include "platform/notify/NotificationCenter.h"
@@ -1426,7 +1428,11 @@ std::shared_ptr<Track> Track::decode(const Decoder& decoder) {
         if (auto stored = container.decodeIfPresent<UUID>("id")) track->id = *stored;
     });
     TrackDecodeDepthScope depth;
-    required([&] { track->modules_ = container.decode<std::vector<std::shared_ptr<Chain>>>("modules"); });
+    required([&] {
+        // The chain list is required; a chain in it that cannot be read is left out.
+        auto chains = decodeEachIfPresent<std::shared_ptr<Chain>>(container, "modules", limits::maximumTrackChains);
+        track->modules_ = chains ? std::move(*chains) : container.decode<std::vector<std::shared_ptr<Chain>>>("modules");
+    });
     depth.end();
     required([&] {
         if (auto stored = container.decodeIfPresent<std::shared_ptr<ISFMixer>>("mixer")) track->mixer_ = *stored;
@@ -1487,15 +1493,18 @@ std::shared_ptr<Track> Track::decode(const Decoder& decoder) {
         // The enable switches come before the lists, whose observers may switch them on.
         readBool("is_pre_f_x_enabled", track->isPreFXEnabled_);
         readBool("is_post_f_x_enabled", track->isPostFXEnabled_);
-        if (auto stored = container.decodeIfPresent<std::vector<std::shared_ptr<VideoEffect>>>("locked_effects"))
+        constexpr size_t effectCap = limits::maximumChainEffects;
+        if (auto stored = decodeEachIfPresent<std::shared_ptr<VideoEffect>>(container, "locked_effects", effectCap))
             track->setLockedEffects(std::move(*stored));
-        if (auto stored = container.decodeIfPresent<std::vector<std::shared_ptr<VideoEffect>>>("locked_pre_effects"))
+        if (auto stored = decodeEachIfPresent<std::shared_ptr<VideoEffect>>(container, "locked_pre_effects", effectCap))
             track->setLockedPreEffects(std::move(*stored));
 
         std::optional<int64_t> index = container.decodeIfPresent<int64_t>("active_chain_index");
         if (!index) index = container.decodeLeniently<int64_t>("selectedIndex");
-        // The stored index needs no switch: the wiring sets up the live chain.
-        track->activeChainIndex_ = static_cast<int>(index.value_or(0));
+        // The stored index needs no switch: the wiring sets up the live chain. Kept within one
+        // step of the list, so that stepping from it never overflows.
+        const auto chainCount = static_cast<int64_t>(track->modules_.size());
+        track->activeChainIndex_ = static_cast<int>(std::clamp<int64_t>(index.value_or(0), -1, chainCount));
 
         readBool("crossfade_enabled", track->crossfadeEnabled_);
         track->crossfadeDuration = container.decodeIfPresent<float>("crossfade_duration").value_or(0.5f);
@@ -1513,8 +1522,13 @@ std::shared_ptr<Track> Track::decode(const Decoder& decoder) {
     required([&] {
         track->crossfadeCurve =
             container.decodeIfPresent<CrossfadeCurve>("crossfade_curve").value_or(CrossfadeCurve::linear);
-        if (auto stored = container.decodeIfPresent<std::vector<std::shared_ptr<TrackMacro>>>("macros")) {
-            track->macros_ = std::move(*stored);
+        // Mappings follow a macro by its place: an unreadable macro gives way to a numbered one.
+        if (auto stored = decodeEachInPlaceIfPresent<std::shared_ptr<TrackMacro>>(container, "macros",
+                                                                                  limits::maximumChainMacros)) {
+            track->macros_.clear();
+            for (auto& element : *stored)
+                track->macros_.push_back(element.value ? std::move(*element.value)
+                                                       : TrackMacro::numbered(static_cast<int>(track->macros_.size()) + 1));
             track->cachedMacros_ = track->macros_;
         }
         track->setEnabledMacroCount(container.decodeIfPresent<int64_t>("enabled_macro_count").value_or(0));

@@ -18,6 +18,16 @@ inline constexpr std::size_t maximumListLength = 100'000;
 
 // Chains, tracks and their walks.
 inline constexpr int maximumChainNesting = 32;
+// Effect slots in one list of a chain or a track (main, pre- and post-feedback, locked, frozen).
+inline constexpr std::size_t maximumChainEffects = 4096;
+// Stored macros of one chain or track; only the first few are ever enabled.
+inline constexpr std::size_t maximumChainMacros = 64;
+// 3-D objects of one chain.
+inline constexpr std::size_t maximumChainObjects = 4096;
+// Entries of one keyed table of a chain (a snapshot's states, exposed parameters).
+inline constexpr std::size_t maximumChainMappings = 100'000;
+// Chains in one track.
+inline constexpr std::size_t maximumTrackChains = 4096;
 
 // Values and modulators.
 inline constexpr std::int64_t maximumDelayFrames = 65536;

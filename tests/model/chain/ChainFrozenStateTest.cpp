@@ -48,18 +48,27 @@ TEST(ChainFrozenStateTest, StoredFormRoundTrips) {
     testing::settle();
 }
 
-TEST(ChainFrozenStateTest, EveryKeyIsRequiredAndTyped) {
+TEST(ChainFrozenStateTest, EveryKeyIsRequiredAndTypedAndAnUnreadableExposedParameterIsLeftOut) {
     for (const char* key : {"originalVideoEffects", "originalPreFeedback", "originalPostFeedback", "frozenShaderPath",
                             "exposedParameters", "effectCount"}) {
         json missing = storedState();
         missing.erase(key);
         EXPECT_THROW(decodeFromJSON<ChainFrozenState>(missing), DecodingError) << key;
     }
+    // An exposed parameter that cannot be read is left out; the one beside it stays.
+    const json second{{"effectIndex", 0}, {"originalParamName", "mix"}, {"exposedName", "Mix"}, {"isMapped", false}};
     for (const char* key : {"effectIndex", "originalParamName", "exposedName", "isMapped"}) {
         json missing = storedState();
         missing["exposedParameters"][0].erase(key);
-        EXPECT_THROW(decodeFromJSON<ChainFrozenState>(missing), DecodingError) << key;
+        missing["exposedParameters"].push_back(second);
+        ChainFrozenState state;
+        ASSERT_NO_THROW(state = decodeFromJSON<ChainFrozenState>(missing)) << key;
+        EXPECT_EQ(state.exposedParameters, (std::vector<ExposedParam>{{0, "mix", "Mix", false}})) << key;
+        EXPECT_EQ(state.originalVideoEffects.size(), 2u) << key;
     }
+    json notAList = storedState();
+    notAList["exposedParameters"] = json::object();
+    EXPECT_THROW(decodeFromJSON<ChainFrozenState>(notAList), DecodingError);
     json wrong = storedState();
     wrong["effectCount"] = "3";
     EXPECT_THROW(decodeFromJSON<ChainFrozenState>(wrong), DecodingError);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "model/chain/AutoPlayer.h"
@@ -58,27 +60,61 @@ TEST(ChainStateSnapshotManagerTest, SlotsAreAlwaysSixteen) {
     EXPECT_EQ(read(json::object())->slots().size(), 16u);
 }
 
-TEST(ChainStateSnapshotManagerTest, MalformedSlotsOrSettingsRejectTheWholeManager) {
+TEST(ChainStateSnapshotManagerTest, AMalformedSlotIsAnEmptySlotBesideItsNeighbours) {
     struct Row {
+        const char* what;
+        json bad;
+    };
+    for (const Row& row : {
+             Row{"a slot that is no object", 7},
+             Row{"a snapshot without an id", {{"name", "A"}}},
+             Row{"a snapshot with an id that is no UUID", {{"id", "one"}}},
+         }) {
+        testing::LogCapture log;
+        auto manager = read({{"slots", {snapshot(0), row.bad, snapshot(2)}}});
+        ASSERT_EQ(manager->slots().size(), 16u) << row.what;
+        EXPECT_EQ(manager->filledSlotIndices(), (std::vector<size_t>{0, 2})) << row.what;
+        EXPECT_EQ(manager->slots()[2]->id, snapshotID(2)) << row.what << ": the neighbours keep their places";
+        EXPECT_EQ(log.linesStartingWith("[STORED] dropped 1").size(), 1u) << row.what;
+    }
+
+    // A broken value inside a snapshot leaves out that value, not the snapshot.
+    auto inner = read({{"slots",
+                        {{{"id", snapshotID(1).uuidString()}, {"parameterStates", {{"k", "high"}, {"j", 0.5}}}}}}});
+    ASSERT_TRUE(inner->slots()[0]);
+    EXPECT_EQ(inner->slots()[0]->parameterStates, (ChainStateSnapshot::ParameterStates{{"j", 0.5f}}));
+
+    // Settings of the wrong kind fall back to their defaults; the slots are kept.
+    struct Setting {
         const char* what;
         json stored;
     };
-    for (const Row& row : {
-             Row{"slots not a list", {{"slots", 3}}},
-             Row{"a slot that is no object", {{"slots", {7}}}},
-             Row{"a snapshot without an id", {{"slots", {{{"name", "A"}}}}}},
-             Row{"a snapshot with a broken parameter value",
-                 {{"slots", {{{"id", snapshotID(1).uuidString()}, {"parameterStates", {{"k", "high"}}}}}}}},
-             Row{"autosave not a bool", {{"autosaveEnabled", "yes"}}},
-             Row{"active index not an integer", {{"activeSnapshotIndex", "one"}}},
-         })
-        EXPECT_THROW(read(row.stored), DecodingError) << row.what;
+    for (const Setting& row : {
+             Setting{"slots not a list", {{"slots", 3}}},
+             Setting{"autosave not a bool", {{"autosaveEnabled", "yes"}, {"slots", {snapshot(0)}}}},
+             Setting{"active index not an integer", {{"activeSnapshotIndex", "one"}, {"slots", {snapshot(0)}}}},
+             Setting{"active index naming no slot", {{"activeSnapshotIndex", 16}, {"slots", {snapshot(0)}}}},
+             Setting{"active index far outside", {{"activeSnapshotIndex", INT64_MIN}, {"slots", {snapshot(0)}}}},
+         }) {
+        std::shared_ptr<ChainStateSnapshotManager> manager;
+        ASSERT_NO_THROW(manager = read(row.stored)) << row.what;
+        EXPECT_EQ(manager->slots().size(), 16u) << row.what;
+        EXPECT_FALSE(manager->autosaveEnabled.get()) << row.what;
+        EXPECT_EQ(manager->activeSnapshotIndex.get(), std::nullopt) << row.what;
+        const size_t filled = row.stored["slots"].is_array() ? 1u : 0u;
+        EXPECT_EQ(manager->filledSlotIndices().size(), filled) << row.what;
+    }
 
-    // The optional settings fall back instead.
+    // The optional settings fall back as well.
     auto lenient = read({{"fadeEasing", 4}, {"nextTrigger", "on"}, {"autoPlayer", 1}, {"fadeDuration", {1, 2}}});
     EXPECT_EQ(lenient->fadeEasing.get(), ChainStateSnapshotManager::FadeEasing::linear);
     EXPECT_FALSE(lenient->nextTrigger()->isOn());
     EXPECT_FLOAT_EQ(lenient->fadeDuration()->inputValue(), 0.0f);
+
+    // A stored form that is no object at all is no snapshot bank.
+    for (const json& wrong : {json(3), json::array({snapshot(0)}), json("slots")})
+        EXPECT_THROW(read(wrong), DecodingError) << wrong;
+    testing::settle();
 }
 
 TEST(ChainStateSnapshotManagerTest, FadeDurationAndEasing) {

@@ -10,6 +10,7 @@
 #include "model/values/BoolValue.h"
 #include "model/values/playlists/RasterImage.h"
 #include "platform/coding/JSONCoding.h"
+#include "tests/support/LogCapture.h"
 
 namespace quillora {
 namespace {
@@ -109,28 +110,83 @@ TEST(ChainStateSnapshotTest, ANewSnapshotWritesEveryMapAndNoAbsentThumbnail) {
     EXPECT_TRUE(reloaded->trigger()->isOn());
 }
 
-TEST(ChainStateSnapshotTest, MalformedObjectsFailTheWholeSnapshot) {
+TEST(ChainStateSnapshotTest, AMalformedEntryIsLeftOutAndItsNeighboursKept) {
     json effect{{"isEnabled", true}, {"mix", 1}, {"parameters", json::array()}};
-    auto withEffect = [](const char* state) {
-        return json{{"id", snapshotId}, {"effectStates", {{"E", json::parse(state)}}}};
+    json good{{"id", snapshotId},
+              {"name", "A"},
+              {"effectStates", {{"E", effect}}},
+              {"parameterStates", {{"p", 0.25}}},
+              {"toggleStates", {{"t", true}}},
+              {"choiceStates", {{"c", "one"}}}};
+    auto withEffect = [&good](const char* state) {
+        json stored = good;
+        stored["effectStates"]["F"] = json::parse(state);
+        return stored;
+    };
+    auto with = [&good](const char* table, const char* key, json value) {
+        json stored = good;
+        stored[table][key] = std::move(value);
+        return stored;
     };
     struct Row {
         const char* what;
         json stored;
     };
     for (const Row& row : {
+             Row{"parameter value not a number", with("parameterStates", "k", "x")},
+             Row{"toggle not a bool", with("toggleStates", "k", 1)},
+             Row{"choice not text", with("choiceStates", "k", 2)},
+             Row{"effect state without mix", withEffect(R"({"isEnabled": true, "parameters": []})")},
+             Row{"effect state that is no object", withEffect("[1]")},
+         }) {
+        testing::LogCapture log;
+        std::shared_ptr<ChainStateSnapshot> snapshot;
+        ASSERT_NO_THROW(snapshot = read(row.stored)) << row.what;
+        EXPECT_EQ(snapshot->id.uuidString(), snapshotId) << row.what;
+        EXPECT_EQ(snapshot->name.get(), "A") << row.what;
+        EXPECT_EQ(snapshot->effectStates.size(), 1u) << row.what;
+        EXPECT_TRUE(snapshot->effectStates.contains("E")) << row.what;
+        EXPECT_EQ(snapshot->parameterStates, (ChainStateSnapshot::ParameterStates{{"p", 0.25f}})) << row.what;
+        EXPECT_EQ(snapshot->toggleStates, (ChainStateSnapshot::ToggleStates{{"t", true}})) << row.what;
+        EXPECT_EQ(snapshot->choiceStates, (ChainStateSnapshot::ChoiceStates{{"c", "one"}})) << row.what;
+        EXPECT_EQ(log.linesStartingWith("[STORED] dropped 1").size(), 1u) << row.what;
+    }
+
+    // Inside an effect state, one unreadable parameter state is left out.
+    auto parameters = read(withEffect(R"({"isEnabled": true, "mix": 1, "parameters": [
+                     {"name": "a", "value": {"float": {"_0": 1}, "bool": {"_0": true}}},
+                     {"name": "b", "value": {"float": {"_0": 0.5}}}]})"));
+    ASSERT_TRUE(parameters->effectStates.contains("F"));
+    ASSERT_EQ(parameters->effectStates.at("F").parameters.size(), 1u);
+    EXPECT_EQ(parameters->effectStates.at("F").parameters[0].name, "b");
+
+    // Keys of the wrong kind fall back to their defaults.
+    struct Fallback {
+        const char* what;
+        const char* key;
+        json value;
+    };
+    for (const Fallback& row : {
+             Fallback{"name not text", "name", 4},
+             Fallback{"states not a table", "parameterStates", json::array({1})},
+             Fallback{"thumbnail not Base64", "thumbnailData", "not base64!"},
+             Fallback{"trigger not a value", "trigger", true},
+         }) {
+        json stored = good;
+        stored[row.key] = row.value;
+        std::shared_ptr<ChainStateSnapshot> snapshot;
+        ASSERT_NO_THROW(snapshot = read(stored)) << row.what;
+        EXPECT_EQ(snapshot->effectStates.size(), 1u) << row.what;
+        EXPECT_FALSE(snapshot->thumbnailData()) << row.what;
+        EXPECT_FALSE(snapshot->trigger()->isOn()) << row.what;
+        EXPECT_TRUE(snapshot->trigger()->isMomentary) << row.what;
+    }
+
+    // Without a readable id, or as no object at all, there is no snapshot.
+    for (const Row& row : {
              Row{"no id", {{"name", "A"}}},
              Row{"null id", {{"id", nullptr}}},
              Row{"id not a UUID", {{"id", "snapshot-1"}}},
-             Row{"name not text", {{"id", snapshotId}, {"name", 4}}},
-             Row{"parameter value not a number", {{"id", snapshotId}, {"parameterStates", {{"k", "x"}}}}},
-             Row{"toggle not a bool", {{"id", snapshotId}, {"toggleStates", {{"k", 1}}}}},
-             Row{"choice not text", {{"id", snapshotId}, {"choiceStates", {{"k", 2}}}}},
-             Row{"effect state without mix", withEffect(R"({"isEnabled": true, "parameters": []})")},
-             Row{"value object with two cases", withEffect(R"({"isEnabled": true, "mix": 1, "parameters": [
-                     {"name": "a", "value": {"float": {"_0": 1}, "bool": {"_0": true}}}]})")},
-             Row{"thumbnail not Base64", {{"id", snapshotId}, {"thumbnailData", "not base64!"}}},
-             Row{"trigger not a value", {{"id", snapshotId}, {"trigger", true}}},
              Row{"not an object", json::array({snapshotId})},
          })
         EXPECT_THROW(read(row.stored), DecodingError) << row.what;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -35,6 +36,7 @@
 #include "model/values/FloatValue.h"
 #include "model/values/KeyedDebouncer.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/undo/UndoManager.h"
 #include "tests/model/support/RenderFrameDriver.h"
@@ -696,6 +698,72 @@ TEST(ChainTest, MacroNamesFromMappingsKeepTheUsersNames) {
     chain->enabledMacroCount = 3;
     chain->nameMacrosFromMappings();
     EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Gain", "Mine", "Tint"}));
+    testing::settle();
+}
+
+TEST(ChainTest, AnUnreadableElementOfAStoredListLeavesItsNeighbours) {
+    const std::string bad = R"({"is_enabled":"x"})";
+    const std::string macroA = encodeToJSON(*ChainMacro::create("A")).dump();
+    const std::string macroC = encodeToJSON(*ChainMacro::create("C")).dump();
+    testing::LogCapture log;
+    auto chain = read(R"({"pre_feedback":[)" + slotText("A") + "," + bad + "," + slotText("B") +
+                      R"(],"post_feedback":[)" + bad + "," + slotText("C") + R"(],"macros":[)" + macroA +
+                      R"(,7,)" + macroC + R"(],"scene3_d_objects":[{"id":"one"},1,{"id":"two"}]})");
+    EXPECT_EQ(names(chain->preFeedback.get()), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(names(chain->postFeedback.get()), (std::vector<std::string>{"C"}));
+    // Parameters follow a macro by its place: the unreadable one gives way to a default macro.
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"A", "Macro 2", "C"}));
+    ASSERT_EQ(chain->scene3DObjects->size(), 2u);
+    EXPECT_EQ(chain->scene3DObjects.get()[1]->json()["id"], "two");
+    EXPECT_FALSE(log.linesStartingWith("[STORED]").empty());
+    testing::settle();
+}
+
+TEST(ChainTest, StoredListsAndCountsAreCapped) {
+    std::string many = R"({"video_effects":[)";
+    for (size_t i = 0; i <= limits::maximumChainEffects; ++i) many += (i ? "," : "") + slotText("S");
+    many += R"(],"enabled_macro_count":9223372036854775807})";
+    auto chain = read(many);
+    EXPECT_EQ(chain->videoEffects->size(), limits::maximumChainEffects);
+    EXPECT_EQ(chain->enabledMacroCount.get(), Chain::maximumMacroCount);
+    EXPECT_EQ(read(R"({"enabled_macro_count":-3})")->enabledMacroCount.get(), 0);
+
+    std::string macros = R"({"macros":[)";
+    for (size_t i = 0; i <= limits::maximumChainMacros; ++i)
+        macros += (i ? "," : "") + encodeToJSON(*ChainMacro::create("M")).dump();
+    EXPECT_EQ(read(macros + "]}")->macros->size(), limits::maximumChainMacros);
+    testing::settle();
+}
+
+TEST(ChainTest, DamagedMacroChannelsAreClampedNotOverflowed) {
+    // Channels read from a damaged file: any number at all.
+    for (int64_t damaged : {std::numeric_limits<int64_t>::max(), int64_t{5}, int64_t{1} << 62}) {
+        auto gain = mappedFloat("Gain", ParameterSource::chainMacro, 1);
+        auto broken = mappedFloat("Broken", ParameterSource::chainMacro, damaged);
+        auto chain = Chain::createWithEffects({testing::slotWith(Kind::isf, "Blur", {gain, broken})});
+        chain->nameMacrosFromMappings();
+        MainQueue::drain();
+        EXPECT_EQ(chain->enabledMacroCount.get(), Chain::maximumMacroCount) << damaged;
+        chain->nameMacrosFromMappings();
+        EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Macro 1", "Gain", "Macro 3", "Macro 4", "Macro 5"}))
+            << damaged;
+    }
+    testing::settle();
+}
+
+TEST(ChainTest, RebuildingReachesAValueSharedByTwoEntriesOnce) {
+    // One parameter in two slots: two index entries, one value.
+    auto shared = mappedFloat("Gain", ParameterSource::chainMacro, 3);
+    auto level = mappedFloat("Level", ParameterSource::chainMacro, 7);
+    auto chain = Chain::createWithEffects({testing::slotWith(Kind::isf, "Blur", {shared}),
+                                           testing::slotWith(Kind::isf, "Glow", {shared, level})});
+    chain->macros = Chain::MacroList{ChainMacro::create("Macro 1"), ChainMacro::create("Macro 2")};
+    ASSERT_NO_THROW(chain->rebuildMacroMappings());
+    EXPECT_EQ(mapOf(shared).channel, 0);
+    EXPECT_EQ(mapOf(level).channel, 1);
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Gain", "Level"}));
+    MainQueue::drain();
+    EXPECT_EQ(chain->enabledMacroCount.get(), 2);
     testing::settle();
 }
 

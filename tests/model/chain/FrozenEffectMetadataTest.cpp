@@ -39,21 +39,36 @@ TEST(FrozenEffectMetadataTest, StoredFormRoundTrips) {
     testing::settle();
 }
 
-TEST(FrozenEffectMetadataTest, EveryKeyIsRequired) {
+TEST(FrozenEffectMetadataTest, EveryKeyIsRequiredAndAnUnreadableSelectionIsLeftOut) {
     json stored = encodeToJSON(FrozenEffectMetadata{{slot(first)}, {{0, "amount"}}});
     for (const char* key : {"originalEffects", "exposedParams"}) {
         json missing = stored;
         missing.erase(key);
         EXPECT_THROW(decodeFromJSON<FrozenEffectMetadata>(missing), DecodingError) << key;
     }
-    for (const char* key : {"effectIndex", "paramName"}) {
-        json missing = stored;
-        missing["exposedParams"][0].erase(key);
-        EXPECT_THROW(decodeFromJSON<FrozenEffectMetadata>(missing), DecodingError) << key;
+    // A selection that cannot be read is left out; the one beside it stays.
+    struct Row {
+        const char* what;
+        const char* key;
+        json value;  // null erases the key
+    };
+    for (const Row& row : {Row{"no index", "effectIndex", nullptr}, Row{"no name", "paramName", nullptr},
+                           Row{"index as text", "effectIndex", "0"}}) {
+        json damaged = stored;
+        if (row.value.is_null())
+            damaged["exposedParams"][0].erase(row.key);
+        else
+            damaged["exposedParams"][0][row.key] = row.value;
+        damaged["exposedParams"].push_back({{"effectIndex", 0}, {"paramName", "mix"}});
+        FrozenEffectMetadata metadata;
+        ASSERT_NO_THROW(metadata = decodeFromJSON<FrozenEffectMetadata>(damaged)) << row.what;
+        EXPECT_EQ(metadata.exposedParams, (std::vector<Selection>{{0, "mix"}})) << row.what;
+        EXPECT_EQ(metadata.originalEffects.size(), 1u) << row.what;
     }
-    json wrong = stored;
-    wrong["exposedParams"][0]["effectIndex"] = "0";
-    EXPECT_THROW(decodeFromJSON<FrozenEffectMetadata>(wrong), DecodingError);
+    // The effects are named by place, so they are read whole.
+    json badEffect = stored;
+    badEffect["originalEffects"].push_back(7);
+    EXPECT_THROW(decodeFromJSON<FrozenEffectMetadata>(badEffect), DecodingError);
     testing::settle();
 }
 

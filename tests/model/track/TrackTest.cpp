@@ -4,6 +4,8 @@
 #include <set>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "model/chain/AutoPlayer.h"
@@ -566,7 +568,7 @@ TEST(TrackTest, UnreadableKeysFailTheTrackExceptTheLenientOnes) {
     const nlohmann::json failing[] = {
         nlohmann::json::object(),
         {{"modules", nullptr}},
-        {{"modules", {5}}},
+        {{"modules", 5}},
         {{"modules", chains}, {"name", 5}},
         {{"modules", chains}, {"color", "purple"}},
         {{"modules", chains}, {"track_type", "nope"}},
@@ -600,6 +602,51 @@ TEST(TrackTest, UnreadableKeysFailTheTrackExceptTheLenientOnes) {
     auto empty = read({{"modules", nlohmann::json::array()}});
     EXPECT_TRUE(empty->modules().empty());
     EXPECT_EQ(empty->activeChain(), nullptr);
+    // A chain that cannot be read is left out of the list, not the track.
+    EXPECT_TRUE(read({{"modules", {5}}})->modules().empty());
+}
+
+TEST(TrackTest, AnUnreadableChainOrMacroLeavesItsNeighbours) {
+    auto track = Track::createWithType(TrackType::layer, std::vector{Chain::create(), Chain::create()}, false);
+    track->setEnabledMacroCount(3);
+    testing::settle();
+    ASSERT_EQ(track->macros().size(), 3u);
+    track->macros()[2]->name = std::string("Mine");
+    nlohmann::json stored = encodeToJSON(*track);
+    stored["modules"].insert(stored["modules"].begin() + 1, nlohmann::json{{"name", 7}});
+    stored["macros"][1] = 5;
+    auto back = read(stored);
+    ASSERT_EQ(back->modules().size(), 2u);
+    EXPECT_EQ(back->modules()[0]->id, track->modules()[0]->id);
+    EXPECT_EQ(back->modules()[1]->id, track->modules()[1]->id);
+    // Mappings follow a macro by its place: the unreadable one gives way to a numbered one.
+    ASSERT_EQ(back->macros().size(), 3u);
+    EXPECT_EQ(back->macros()[0]->id, track->macros()[0]->id);
+    EXPECT_EQ(back->macros()[1]->name.get(), TrackMacro::numbered(2)->name.get());
+    EXPECT_EQ(back->macros()[2]->id, track->macros()[2]->id);
+    EXPECT_EQ(back->macros()[2]->name.get(), "Mine");
+    testing::settle();
+}
+
+TEST(TrackTest, AStoredActiveChainIndexIsKeptWithinAStepOfTheList) {
+    nlohmann::json stored = encodeToJSON(*Track::createWithType(
+        TrackType::layer, std::vector{Chain::create(), Chain::create()}, false));
+    struct Row {
+        int64_t stored;
+        int expected;
+    };
+    for (Row row : {Row{1, 1}, Row{-1, -1}, Row{2, 2}, Row{std::numeric_limits<int64_t>::max(), 2},
+                    Row{std::numeric_limits<int64_t>::min(), -1}, Row{int64_t{1} << 31, 2},
+                    Row{std::numeric_limits<int>::max(), 2}}) {
+        stored["active_chain_index"] = row.stored;
+        auto track = read(stored);
+        EXPECT_EQ(track->activeChainIndex(), row.expected) << row.stored;
+        // Stepping from the stored index lands on a chain.
+        track->selectNextChain();
+        track->selectPreviousChain();
+        testing::settle();
+    }
+    testing::settle();
 }
 
 TEST(TrackTest, EmptySlotsAreDroppedOnLoad) {
