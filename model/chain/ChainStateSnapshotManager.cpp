@@ -514,7 +514,7 @@ ChainStateSnapshotManager::FadeState ChainStateSnapshotManager::beginFade(const 
             size_t dot = choice.key.rfind('.');
             atStart.push_back(dot == std::string::npos ? choice.key : choice.key.substr(dot + 1));
         } else {
-            endChoices.push_back([write = choice.write, text] { write(text); });
+            endChoices.push_back([write = choice.write, text = text] { write(text); });
         }
     }
     logLine("[SNAP3D-DEBUG-PICKERS] switchesOn=" + std::to_string(switches.keysOn.size()) +

@@ -40,7 +40,8 @@ struct EffectParameterState {
 
         std::variant<Float, Bool, Color, Select, Point2D> payload;
 
-        Value() = default;
+        // Spelled out: clang cannot default it while the nested kinds are still incomplete.
+        Value() : payload(Float{}) {}
         Value(Float value) : payload(value) {}
         Value(Bool value) : payload(value) {}
         Value(Color value) : payload(value) {}

@@ -6,8 +6,8 @@
 namespace quillora {
 
 // A modulator's clock and rate as the render thread reads them: two small fields, so owners
-// store the whole record in one atomic word.
-struct TimeWrapper {
+// store the whole record in one atomic word (aligned to its size, so clang inlines the atomics too).
+struct alignas(4) TimeWrapper {
     TimeSource source = TimeSource::time;
     TimeMultiplier multiplier = TimeMultiplier::x16;
 

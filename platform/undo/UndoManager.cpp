@@ -67,7 +67,7 @@ void UndoManager::registerUndo(const void* target, Action action) {
     if (s.mode == State::Mode::normal) s.redoStack.clear();
     if (!s.open) {
         if (s.groupsByEvent && s.mode == State::Mode::normal) {
-            s.open.emplace();
+            s.open.emplace(State::Group{});
             s.level = 1;
             s.openIsImplicit = true;
             uint64_t generation = ++s.implicitGeneration;
@@ -112,7 +112,7 @@ void UndoManager::registerUndoAction(std::string_view actionName, Action action,
 void UndoManager::beginUndoGrouping() {
     State& s = *state_;
     if (!s.open) {
-        s.open.emplace();
+        s.open.emplace(State::Group{});
         s.openIsImplicit = false;
     }
     ++s.level;
@@ -161,7 +161,7 @@ void UndoManager::undo() {
     s.undoStack.pop_back();
     auto keepAlive = state_;
     s.mode = State::Mode::undoing;
-    s.open.emplace();
+    s.open.emplace(State::Group{});
     s.level = 1;
     s.open->name = group.name;
     s.open->named = group.named;
@@ -178,7 +178,7 @@ void UndoManager::redo() {
     s.redoStack.pop_back();
     auto keepAlive = state_;
     s.mode = State::Mode::redoing;
-    s.open.emplace();
+    s.open.emplace(State::Group{});
     s.level = 1;
     s.open->name = group.name;
     s.open->named = group.named;

@@ -14,7 +14,7 @@ namespace {
 using Sources = ChainSnapshotSources;
 
 // A provider of one choice, as a 3-D object's renderer would offer it.
-class ChoiceProvider : public SnapshotDiscreteProviding {
+class ChoiceProvider final : public SnapshotDiscreteProviding {
 public:
     explicit ChoiceProvider(std::string key) : key_(std::move(key)) {}
     std::vector<SnapshotToggle> snapshotToggles() const override { return {}; }

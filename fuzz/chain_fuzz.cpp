@@ -1,0 +1,10 @@
+// A chain as a project or chain file holds it: its slots, macros, snapshot bank and states.
+#include "fuzz/StoredFormFuzzing.h"
+#include "model/chain/Chain.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    nlohmann::json json;
+    if (quillora::fuzzing::parse(quillora::fuzzing::bytesOf(data, size), json))
+        quillora::fuzzing::roundTripCoding<std::shared_ptr<quillora::Chain>>(json);
+    return 0;
+}
