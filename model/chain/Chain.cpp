@@ -16,7 +16,7 @@
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/LegacyWorldSeed.h"
-#include "model/chain/StoredElements.h"
+#include "platform/coding/StoredLists.h"
 #include "model/global/AnalyticsEvent.h"
 #include "model/global/AnalyticsManager.h"
 #include "model/global/RenderMutex.h"

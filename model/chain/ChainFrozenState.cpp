@@ -1,7 +1,7 @@
 #include "model/chain/ChainFrozenState.h"
 
 #include "model/track/VideoEffect.h"
-#include "model/chain/StoredElements.h"
+#include "platform/coding/StoredLists.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/StoredLimits.h"
 

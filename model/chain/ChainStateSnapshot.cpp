@@ -12,7 +12,7 @@
 #include "model/values/BoolValue.h"
 #include "model/values/playlists/FileBookmark.h"
 #include "model/values/playlists/RasterImage.h"
-#include "model/chain/StoredElements.h"
+#include "platform/coding/StoredLists.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/StoredLimits.h"
 #include "platform/log/Log.h"

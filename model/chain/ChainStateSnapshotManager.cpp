@@ -9,7 +9,7 @@
 #include "model/chain/ChainStateSnapshot.h"
 #include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/SlotSwitchEvaluator.h"
-#include "model/chain/StoredElements.h"
+#include "platform/coding/StoredLists.h"
 #include "model/global/RenderMutex.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterIndexEntry.h"

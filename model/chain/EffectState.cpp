@@ -1,6 +1,6 @@
 #include "model/chain/EffectState.h"
 
-#include "model/chain/StoredElements.h"
+#include "platform/coding/StoredLists.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/StoredLimits.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/track/VideoEffect.h"
-#include "model/chain/StoredElements.h"
+#include "platform/coding/StoredLists.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/StoredLimits.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/modulation/ADSREnvelope.h"
-#include "model/modulation/BoundedStoredList.h"
+#include "platform/coding/StoredLists.h"
 #include "model/values/FloatValueSimple.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/coding/StoredLimits.h"

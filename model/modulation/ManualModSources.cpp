@@ -4,7 +4,7 @@
 #include <string>
 
 #include "model/global/RenderMutex.h"
-#include "model/modulation/BoundedStoredList.h"
+#include "platform/coding/StoredLists.h"
 #include "model/modulation/ForceGenerator.h"
 #include "model/modulation/GlobalADSR.h"
 #include "model/modulation/GlobalLFO.h"
@@ -72,7 +72,7 @@ std::vector<std::shared_ptr<Entry>> decodeList(const KeyedDecodingContainer& con
                                                StandIn standIn) {
     try {
         if (auto list = container.decodeIfPresent<BoundedStoredList<std::shared_ptr<Entry>, Maximum>>(key))
-            return std::move(*list).withStandIns(standIn);
+            return fillStandIns(std::move(list->elements), standIn);
     } catch (const DecodingError& error) {
         logLine(std::string("[ManualModSources] unreadable list: ") + error.what());
     }
@@ -296,7 +296,7 @@ std::shared_ptr<ManualModSources> ManualModSources::decode(const Decoder& decode
     try {
         using Macros = BoundedStoredList<std::shared_ptr<ModMacro>, limits::maximumGlobalMacros>;
         if (auto list = container.decodeIfPresent<Macros>("globals")) {
-            macros = std::move(*list).withStandIns(
+            macros = fillStandIns(std::move(list->elements), 
                 [](size_t i) { return std::make_shared<ModMacro>(numbered("Global ", i), 0); });
             haveList = true;
         }

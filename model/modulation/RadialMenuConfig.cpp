@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/modulation/BoundedStoredList.h"
+#include "platform/coding/StoredLists.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/defaults/UserDefaults.h"
@@ -77,7 +77,8 @@ RadialMenuConfig RadialMenuConfig::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
     // Only the slots the menus show are read; an unreadable slot is empty and keeps its place.
     auto slots = container.decode<BoundedStoredList<RadialMenuSlotContent, slotCount>>("slots");
-    return RadialMenuConfig(std::move(slots).withStandIns([](size_t) { return RadialMenuSlotContent::empty(); }));
+    return RadialMenuConfig(
+        fillStandIns(std::move(slots.elements), [](size_t) { return RadialMenuSlotContent::empty(); }));
 }
 
 void RadialMenuConfig::encode(Encoder& encoder) const {

@@ -22,7 +22,7 @@
 #include "model/sources/TransportStamp.h"
 #include "model/track/ISFFeedback.h"
 #include "model/chain/LegacyWorldSeed.h"
-#include "model/chain/StoredElements.h"
+#include "platform/coding/StoredLists.h"
 #include "model/track/TrackDecodeDepth.h"
 #include "model/track/TrackMapping.h"
 #include "model/track/TrackMomentaryButton.h"

@@ -28,7 +28,7 @@
 #include "model/values/MappingModulators.h"
 #include "model/values/MappingSourceDecoding.h"
 #include "model/values/SnapshotEditMark.h"
-#include "model/values/StoredListReading.h"
+#include "platform/coding/StoredLists.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/JSONCoding.h"
@@ -728,7 +728,7 @@ std::shared_ptr<FloatValue> FloatValue::decode(const Decoder& decoder) {
         value->setLoopRecorder(
             container.decodeIfPresent<std::shared_ptr<LoopRecorder>>("loop_recorder").value_or(nullptr));
         value->setTransferCurveEnabled(container.decodeIfPresent<bool>("transfer_curve_enabled").value_or(false));
-        value->setTransferCurvePoints(decodeListDroppingBadElementsIfPresent<TransferCurvePoint>(
+        value->setTransferCurvePoints(decodeEachIfPresent<TransferCurvePoint>(
                                           container, "transfer_curve_points", limits::maximumListLength)
                                           .value_or(std::vector<TransferCurvePoint>{}));
         value->setTransferCurveMode(

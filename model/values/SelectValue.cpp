@@ -16,7 +16,7 @@
 #include "model/values/FloatValue.h"
 #include "model/values/MappingModulators.h"
 #include "model/values/MappingSourceDecoding.h"
-#include "model/values/StoredListReading.h"
+#include "platform/coding/StoredLists.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/KeyedDecodingContainer.h"

@@ -10,7 +10,7 @@
 #include "model/sources/TransportStamp.h"
 #include "model/values/BoolValue.h"
 #include "model/values/playlists/PlaylistEditing.h"
-#include "model/values/StoredListReading.h"
+#include "platform/coding/StoredLists.h"
 #include "model/values/playlists/PlaylistUndo.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/StoredLimits.h"

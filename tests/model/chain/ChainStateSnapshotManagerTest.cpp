@@ -75,7 +75,7 @@ TEST(ChainStateSnapshotManagerTest, AMalformedSlotIsAnEmptySlotBesideItsNeighbou
         ASSERT_EQ(manager->slots().size(), 16u) << row.what;
         EXPECT_EQ(manager->filledSlotIndices(), (std::vector<size_t>{0, 2})) << row.what;
         EXPECT_EQ(manager->slots()[2]->id, snapshotID(2)) << row.what << ": the neighbours keep their places";
-        EXPECT_EQ(log.linesStartingWith("[STORED] dropped 1").size(), 1u) << row.what;
+        EXPECT_EQ(log.linesStartingWith("[STORED] dropped an unreadable element").size(), 1u) << row.what;
     }
 
     // A broken value inside a snapshot leaves out that value, not the snapshot.

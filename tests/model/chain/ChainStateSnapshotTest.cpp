@@ -149,7 +149,7 @@ TEST(ChainStateSnapshotTest, AMalformedEntryIsLeftOutAndItsNeighboursKept) {
         EXPECT_EQ(snapshot->parameterStates, (ChainStateSnapshot::ParameterStates{{"p", 0.25f}})) << row.what;
         EXPECT_EQ(snapshot->toggleStates, (ChainStateSnapshot::ToggleStates{{"t", true}})) << row.what;
         EXPECT_EQ(snapshot->choiceStates, (ChainStateSnapshot::ChoiceStates{{"c", "one"}})) << row.what;
-        EXPECT_EQ(log.linesStartingWith("[STORED] dropped 1").size(), 1u) << row.what;
+        EXPECT_EQ(log.linesStartingWith("[STORED] dropped an unreadable element").size(), 1u) << row.what;
     }
 
     // Inside an effect state, one unreadable parameter state is left out.
