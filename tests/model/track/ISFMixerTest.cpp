@@ -95,6 +95,49 @@ TEST(ISFMixerTest, StoredFormRendersTheVariantOnlyWithBlackOut) {
     testing::settle();
 }
 
+TEST(ISFMixerTest, MaskAndGeometryReachTheRenderSideThroughTheWriteRule) {
+    nlohmann::json dryWet = encodeToJSON(*FloatValue::create(1.0f));
+    nlohmann::json mask{{"id", "0F6C2C54-8A0C-4F0E-9E43-3E1B7C1F2D10"}, {"mode", "alpha"}};
+    auto stored = decodeFromJSON<std::shared_ptr<ISFMixer>>(
+        {{"dry_wet", dryWet}, {"blend_mode", "mix"}, {"mask", mask}, {"geometry_adjust", nlohmann::json::object()}});
+    ASSERT_TRUE(stored->cachedMask().has_value());
+    EXPECT_EQ(stored->cachedMask()->json(), mask);
+    EXPECT_TRUE(stored->cachedGeometryAdjust().has_value());
+
+    auto mixer = ISFMixer::create(BlendMode::max, true);
+    int announcements = 0;
+    auto connection = mixer->objectWillChange.connect([&] { ++announcements; });
+    {
+        // A frame in progress keeps the render copy as it was until the frame ends.
+        testing::HeldFrame frame;
+        mixer->setMask(OpaqueStoredForm(mask));
+        mixer->setGeometryAdjust(OpaqueStoredForm(nlohmann::json::object()));
+        EXPECT_TRUE(mixer->mask().has_value());
+        EXPECT_FALSE(mixer->cachedMask().has_value());
+        EXPECT_FALSE(mixer->cachedGeometryAdjust().has_value());
+    }
+    testing::waitForRenderWrites();
+    EXPECT_EQ(announcements, 2);
+    ASSERT_TRUE(mixer->cachedMask().has_value());
+    EXPECT_EQ(mixer->cachedMask()->json(), mask);
+    EXPECT_TRUE(mixer->cachedGeometryAdjust().has_value());
+    mixer->setMask(std::nullopt);
+    testing::waitForRenderWrites();
+    EXPECT_FALSE(mixer->cachedMask().has_value());
+    connection.disconnect();
+}
+
+TEST(ISFMixerTest, HashFollowsTheModeAndTheWetValue) {
+    auto a = ISFMixer::create(BlendMode::multiply, false);
+    auto b = ISFMixer::create(BlendMode::multiply, false);
+    EXPECT_NE(a->hashValue(), b->hashValue());  // different dry/wet values
+    size_t before = a->hashValue();
+    EXPECT_EQ(a->hashValue(), before);
+    a->blendMode = BlendMode::screen;
+    EXPECT_NE(a->hashValue(), before);
+    EXPECT_EQ(std::hash<ISFMixer>()(*a), a->hashValue());
+}
+
 TEST(ISFMixerTest, DefaultLayerBlendModeTakesOnlyCanonicalModes) {
     UserDefaults defaults("in/memory", std::filesystem::temp_directory_path());
     ASSERT_TRUE(defaults.filePath().empty());
