@@ -408,11 +408,15 @@ void ISFMixer::setBlackOut(bool on) {
 void ISFMixer::applyBlendState(std::string_view modeText, std::optional<bool> blackOut) {
     auto mode = blendModeFromRawValue(modeText);
     if (!mode) return;
-    if (blackOut && *blackOut != blackOut_->isOn()) blackOut_->setIsOn(*blackOut);
+    bool switched = blackOut && *blackOut != blackOut_->isOn();
+    if (switched) blackOut_->setIsOn(*blackOut);
     if (*mode != blendMode.get()) {
         blendMode = *mode;
         refreshActiveBlendMode();
         objectWillChange.emit();
+    } else if (switched) {
+        // A restored switch alone still changes what renders.
+        refreshActiveBlendMode();
     }
 }
 

@@ -64,6 +64,33 @@ TEST(ISFMixerTest, BlackOutMovesTheModeToItsVariant) {
     testing::settle();
 }
 
+TEST(ISFMixerTest, RestoredBlendStateRendersWhatItRestores) {
+    struct Row {
+        BlendMode start;
+        bool startOn;
+        const char* text;
+        std::optional<bool> switchValue;
+        BlendMode blendMode;
+        BlendMode rendered;
+    };
+    for (const Row& row : {
+             Row{BlendMode::multiply, false, "multiply", true, BlendMode::multiply, BlendMode::multiplyBO},
+             Row{BlendMode::multiply, true, "multiply", false, BlendMode::multiply, BlendMode::multiply},
+             Row{BlendMode::multiply, false, "screenBO", std::nullopt, BlendMode::screenBO, BlendMode::screen},
+             Row{BlendMode::multiply, false, "screen", true, BlendMode::screen, BlendMode::screenBO},
+             Row{BlendMode::multiply, false, "Screen", true, BlendMode::multiply, BlendMode::multiply},
+         }) {
+        auto mixer = ISFMixer::create(row.start, row.startOn);
+        mixer->applyBlendState(row.text, row.switchValue);
+        EXPECT_EQ(mixer->blendMode.get(), row.blendMode) << row.text;
+        EXPECT_EQ(mixer->activeBlendMode(), row.rendered) << row.text;
+        // The rendered mode is what a fresh derivation from the restored state gives.
+        mixer->refreshActiveBlendMode();
+        EXPECT_EQ(mixer->activeBlendMode(), row.rendered) << row.text;
+    }
+    testing::settle();
+}
+
 TEST(ISFMixerTest, StoredFormRendersTheVariantOnlyWithBlackOut) {
     nlohmann::json dryWet = encodeToJSON(*FloatValue::create(1.0f));
     auto withoutSwitch = decodeFromJSON<std::shared_ptr<ISFMixer>>({{"dry_wet", dryWet}, {"blend_mode", "subBO"}});
