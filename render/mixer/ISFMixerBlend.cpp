@@ -30,6 +30,12 @@ Image applyMaskStage(const ISFMixer&, const Image& top) { return top; }
 // Likewise the geometry stage: a stored geometry adjustment is kept but not yet rendered.
 Image applyGeometryStage(const ISFMixer&, const Image& top) { return top; }
 
+// Sizes come from stored render settings: never trust them to be finite or in range.
+int pixelDimension(double value) {
+    if (!std::isfinite(value)) return 1;
+    return static_cast<int>(std::clamp(std::trunc(value), 1.0, double(isf::ISFGLScene::maxRenderDimension)));
+}
+
 bool highPrecisionConsumed(const Track* track) {
     return track && QuilloraTextureManager::shared().hasHighPrecisionConsumers(track->id);
 }
@@ -106,9 +112,9 @@ Image ISFMixerBlend::blend(ISFMixer& mixer, const Project* project, const Image&
     if (topSize.width != renderPixels.width || topSize.height != renderPixels.height) {
         if (state->debugLastTopSize != topSize) {
             state->debugLastTopSize = topSize;
-            logf("[BLEND-DEBUG-SIZE] top=%dx%d render=%dx%d — blending to rescale", static_cast<int>(topSize.width),
-                 static_cast<int>(topSize.height), static_cast<int>(renderPixels.width),
-                 static_cast<int>(renderPixels.height));
+            logf("[BLEND-DEBUG-SIZE] top=%dx%d render=%dx%d — blending to rescale", pixelDimension(topSize.width),
+                 pixelDimension(topSize.height), pixelDimension(renderPixels.width),
+                 pixelDimension(renderPixels.height));
         }
     } else {
         skip = !needsBottom(mode) && !alphaMix && !maskAlpha && wet >= 0.999f;
@@ -132,9 +138,8 @@ Image ISFMixerBlend::blend(ISFMixer& mixer, const Project* project, const Image&
     bool halfFloat = hdr || highPrecisionConsumed(track);
     bool flushAfter = plainTextureOutput && !highPrecisionConsumed(track);
 
-    // Never larger than a scene renders, never below one pixel.
-    int width = static_cast<int>(std::lround(std::clamp(renderPixels.width, 1.0, double(isf::ISFGLScene::maxRenderDimension))));
-    int height = static_cast<int>(std::lround(std::clamp(renderPixels.height, 1.0, double(isf::ISFGLScene::maxRenderDimension))));
+    int width = pixelDimension(renderPixels.width);
+    int height = pixelDimension(renderPixels.height);
     gpu::ImageBuffer::Size outputSize{double(width), double(height)};
 
     Image output;

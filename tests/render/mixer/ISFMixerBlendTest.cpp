@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "model/project/Project.h"
@@ -269,6 +270,18 @@ TEST_F(ISFMixerBlendTest, TransitionsAndMissingImages) {
     EXPECT_COLOUR_NEAR(at(*blend(*half, nullptr, solid(topColour)), 1, 1), (Colour{0.4, 0.25, 0.15, 0.5}),
                        "no base");
     EXPECT_EQ(blend(*half, solid(base), nullptr), nullptr);
+}
+
+TEST_F(ISFMixerBlendTest, UnusableRenderSizesRenderOnePixel) {
+    auto m = mixer(BlendMode::multiply, false, 1.0f);
+    for (double side : {std::nan(""), -5.0, 0.0, std::numeric_limits<double>::infinity()}) {
+        RenderSize size;
+        size.setCustomSize(side, side);
+        Image result = ISFMixerBlend::blend(*m, nullptr, solid({1, 1, 1, 1}), solid({1, 1, 1, 1}), nullptr, size, false, false);
+        ASSERT_TRUE(result) << side;
+        EXPECT_EQ(result->width(), 1) << side;
+        EXPECT_EQ(result->height(), 1) << side;
+    }
 }
 
 TEST_F(ISFMixerBlendTest, SceneFollowsTheRenderedModeAndIsReleased) {
