@@ -301,7 +301,12 @@ TEST_F(ISFMixerBlendTest, SceneFollowsTheRenderedModeAndIsReleased) {
     EXPECT_EQ(m->blendState()->compiledBlendMode, BlendMode::screen);
     EXPECT_COLOUR_NEAR(at(*screened, 1, 1), (Colour{0.84, 0.7, 0.72, 1.0}), "screen");
 
-    m->releaseGPUResources();
+    {
+        // A frame in progress keeps its scene; the release lands between frames.
+        testing::HeldFrame frame;
+        m->releaseGPUResources();
+        EXPECT_TRUE(m->blendState());
+    }
     testing::waitForRenderWrites();
     EXPECT_FALSE(m->blendState());
     ASSERT_TRUE(blend(*m, solid(b), solid(t)));
