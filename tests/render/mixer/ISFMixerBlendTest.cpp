@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <set>
 
 #include "model/project/Project.h"
@@ -178,6 +179,28 @@ TEST_F(ISFMixerBlendTest, PixelModesFollowTheirFormulas) {
         }
         EXPECT_COLOUR_NEAR(at(*blend(*blackOut, solid(b), solid(t)), 3, 3), late,
                            ISFMixer::rawValue(blackOut->activeBlendMode()));
+    }
+}
+
+// Every mode starts from the base at no amount; a mode that is skipped at full amount must
+// already show the top alone just below the threshold, or the picture would jump there.
+TEST_F(ISFMixerBlendTest, EveryModeStartsOnTheBaseAndSkippedModesMeetTheTop) {
+    Colour b{0.2, 0.4, 0.6, 1.0};
+    Colour t{0.8, 0.5, 0.3, 1.0};
+    for (size_t index = 0; index < ISFMixer::blendModeCount; ++index) {
+        auto mode = static_cast<BlendMode>(index);
+        bool blackOut = ISFMixer::canonical(mode) != mode;
+        auto m = mixer(mode, blackOut, 0.0f);
+        ASSERT_EQ(m->activeBlendMode(), mode);
+        Image dry = blend(*m, solid(b), solid(t));
+        ASSERT_TRUE(dry) << ISFMixer::rawValue(mode);
+        EXPECT_COLOUR_NEAR(at(*dry, 3, 3), b, ISFMixer::rawValue(mode));
+        if (ISFMixerBlend::needsBottom(mode)) continue;
+        m->dryWet()->applyValue(0.9989f);
+        Image nearlyFull = blend(*m, solid(b), solid(t));
+        ASSERT_TRUE(nearlyFull) << ISFMixer::rawValue(mode);
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{3, 3}, std::pair{7, 7}, std::pair{0, 7}})
+            EXPECT_COLOUR_NEAR(at(*nearlyFull, x, y), t, ISFMixer::rawValue(mode));
     }
 }
 
