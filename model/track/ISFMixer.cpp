@@ -7,11 +7,13 @@
 #include <mutex>
 #include <string>
 
+#include "model/global/RenderMutex.h"
 #include "model/parameters/ParameterSourceData.h"
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValue.h"
 #include "platform/coding/Codable.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/uuid/UUID.h"
 
 namespace quillora {
 namespace {
@@ -406,12 +408,43 @@ void ISFMixer::setBlackOut(bool on) {
 void ISFMixer::applyBlendState(std::string_view modeText, std::optional<bool> blackOut) {
     auto mode = blendModeFromRawValue(modeText);
     if (!mode) return;
-    if (blackOut && *blackOut != blackOut_->isOn()) blackOut_->setIsOn(*blackOut);
+    bool switched = blackOut && *blackOut != blackOut_->isOn();
+    if (switched) blackOut_->setIsOn(*blackOut);
     if (*mode != blendMode.get()) {
         blendMode = *mode;
         refreshActiveBlendMode();
         objectWillChange.emit();
+    } else if (switched) {
+        // A restored switch alone still changes what renders.
+        refreshActiveBlendMode();
     }
+}
+
+void ISFMixer::setMask(std::optional<OpaqueStoredForm> mask) {
+    objectWillChange.emit();
+    mask_ = mask;
+    renderMutexWrite([weak = weak_from_this(), mask = std::move(mask)] {
+        if (auto self = weak.lock()) self->cachedMask_ = mask;
+    });
+}
+
+void ISFMixer::setGeometryAdjust(std::optional<OpaqueStoredForm> geometryAdjust) {
+    objectWillChange.emit();
+    geometryAdjust_ = geometryAdjust;
+    renderMutexWrite([weak = weak_from_this(), geometryAdjust = std::move(geometryAdjust)] {
+        if (auto self = weak.lock()) self->cachedGeometryAdjust_ = geometryAdjust;
+    });
+}
+
+void ISFMixer::releaseGPUResources() {
+    renderMutexWrite([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->blendState_.reset();
+    });
+}
+
+size_t ISFMixer::hashValue() const {
+    size_t seed = std::hash<std::string_view>()(rawValue(blendMode.get()));
+    return seed ^ (std::hash<UUID>()(dryWet_->id()) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
 std::shared_ptr<ISFMixer> ISFMixer::decode(const Decoder& decoder) {
@@ -427,8 +460,11 @@ std::shared_ptr<ISFMixer> ISFMixer::decode(const Decoder& decoder) {
         mixer->dryWet_ = std::move(dryWet);
         if (blackOut && *blackOut) mixer->blackOut_ = std::move(*blackOut);
         if (sourceAlpha && *sourceAlpha) mixer->useSourceAlpha_ = std::move(*sourceAlpha);
-        mixer->mask_ = std::move(mask);
-        mixer->geometryAdjust_ = std::move(geometryAdjust);
+        // No frame sees the mixer yet: the render copies are written at once.
+        mixer->mask_ = mask;
+        mixer->cachedMask_ = std::move(mask);
+        mixer->geometryAdjust_ = geometryAdjust;
+        mixer->cachedGeometryAdjust_ = std::move(geometryAdjust);
         mixer->refreshActiveBlendMode();
         return mixer;
     } catch (const DecodingError&) {

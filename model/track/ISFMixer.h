@@ -18,13 +18,15 @@ namespace quillora {
 
 class BoolValue;
 class FloatValue;
+class ISFMixerBlendState;
 class UserDefaults;
 
 // The blend stage of a place where one image is laid over another (an effect slot, a track, a
 // chain crossfade): the mix amount, the black-out switch, source alpha and the blend mode. The
 // render thread reads the dry/wet render value, the switches' render copies and
 // activeBlendMode. The mask and geometry stages are kept as their stored forms until their
-// renderers are loaded here; the blend pass itself lives with the compositor.
+// renderers are loaded here; the blend pass itself (render/mixer) owns the GL state it keeps
+// on the mixer. Two mixers are equal only when they are the same object.
 class ISFMixer : public ObservableObject, public std::enable_shared_from_this<ISFMixer> {
     struct Token {};
 
@@ -85,6 +87,22 @@ public:
     Published<BlendMode> blendMode;
     const std::optional<OpaqueStoredForm>& mask() const { return mask_; }
     const std::optional<OpaqueStoredForm>& geometryAdjust() const { return geometryAdjust_; }
+    // Main thread. Announced; the render copy follows through the render-side write rule.
+    void setMask(std::optional<OpaqueStoredForm> mask);
+    void setGeometryAdjust(std::optional<OpaqueStoredForm> geometryAdjust);
+    // Render side: the copies the blend pass reads.
+    const std::optional<OpaqueStoredForm>& cachedMask() const { return cachedMask_; }
+    const std::optional<OpaqueStoredForm>& cachedGeometryAdjust() const { return cachedGeometryAdjust_; }
+
+    // Render thread only: the GL state the blend pass keeps for this mixer (its scenes, the mode
+    // they were built for, the last top size it reported). Null until the first blend.
+    std::shared_ptr<ISFMixerBlendState>& blendState() { return blendState_; }
+    // When the owner is torn down: the blend pass state is dropped through the render-side
+    // write rule, so no frame loses a scene it is using; the next blend rebuilds it.
+    void releaseGPUResources();
+
+    // The raw value of blendMode combined with the id of dryWet.
+    size_t hashValue() const;
 
     // The mode actually rendered: the black-out variant while the switch is on, else the
     // canonical mode. One byte, read by the render thread.
@@ -105,6 +123,9 @@ private:
     std::shared_ptr<BoolValue> useSourceAlpha_;
     std::optional<OpaqueStoredForm> mask_;
     std::optional<OpaqueStoredForm> geometryAdjust_;
+    std::optional<OpaqueStoredForm> cachedMask_;
+    std::optional<OpaqueStoredForm> cachedGeometryAdjust_;
+    std::shared_ptr<ISFMixerBlendState> blendState_;
     std::atomic<BlendMode> activeBlendMode_{BlendMode::max};
 };
 
@@ -123,3 +144,8 @@ struct Coding<ISFMixer::BlendMode> {
 };
 
 }  // namespace quillora
+
+template <>
+struct std::hash<quillora::ISFMixer> {
+    size_t operator()(const quillora::ISFMixer& mixer) const noexcept { return mixer.hashValue(); }
+};

@@ -64,6 +64,33 @@ TEST(ISFMixerTest, BlackOutMovesTheModeToItsVariant) {
     testing::settle();
 }
 
+TEST(ISFMixerTest, RestoredBlendStateRendersWhatItRestores) {
+    struct Row {
+        BlendMode start;
+        bool startOn;
+        const char* text;
+        std::optional<bool> switchValue;
+        BlendMode blendMode;
+        BlendMode rendered;
+    };
+    for (const Row& row : {
+             Row{BlendMode::multiply, false, "multiply", true, BlendMode::multiply, BlendMode::multiplyBO},
+             Row{BlendMode::multiply, true, "multiply", false, BlendMode::multiply, BlendMode::multiply},
+             Row{BlendMode::multiply, false, "screenBO", std::nullopt, BlendMode::screenBO, BlendMode::screen},
+             Row{BlendMode::multiply, false, "screen", true, BlendMode::screen, BlendMode::screenBO},
+             Row{BlendMode::multiply, false, "Screen", true, BlendMode::multiply, BlendMode::multiply},
+         }) {
+        auto mixer = ISFMixer::create(row.start, row.startOn);
+        mixer->applyBlendState(row.text, row.switchValue);
+        EXPECT_EQ(mixer->blendMode.get(), row.blendMode) << row.text;
+        EXPECT_EQ(mixer->activeBlendMode(), row.rendered) << row.text;
+        // The rendered mode is what a fresh derivation from the restored state gives.
+        mixer->refreshActiveBlendMode();
+        EXPECT_EQ(mixer->activeBlendMode(), row.rendered) << row.text;
+    }
+    testing::settle();
+}
+
 TEST(ISFMixerTest, StoredFormRendersTheVariantOnlyWithBlackOut) {
     nlohmann::json dryWet = encodeToJSON(*FloatValue::create(1.0f));
     auto withoutSwitch = decodeFromJSON<std::shared_ptr<ISFMixer>>({{"dry_wet", dryWet}, {"blend_mode", "subBO"}});
@@ -93,6 +120,49 @@ TEST(ISFMixerTest, StoredFormRendersTheVariantOnlyWithBlackOut) {
         }
     }
     testing::settle();
+}
+
+TEST(ISFMixerTest, MaskAndGeometryReachTheRenderSideThroughTheWriteRule) {
+    nlohmann::json dryWet = encodeToJSON(*FloatValue::create(1.0f));
+    nlohmann::json mask{{"id", "0F6C2C54-8A0C-4F0E-9E43-3E1B7C1F2D10"}, {"mode", "alpha"}};
+    auto stored = decodeFromJSON<std::shared_ptr<ISFMixer>>(
+        {{"dry_wet", dryWet}, {"blend_mode", "mix"}, {"mask", mask}, {"geometry_adjust", nlohmann::json::object()}});
+    ASSERT_TRUE(stored->cachedMask().has_value());
+    EXPECT_EQ(stored->cachedMask()->json(), mask);
+    EXPECT_TRUE(stored->cachedGeometryAdjust().has_value());
+
+    auto mixer = ISFMixer::create(BlendMode::max, true);
+    int announcements = 0;
+    auto connection = mixer->objectWillChange.connect([&] { ++announcements; });
+    {
+        // A frame in progress keeps the render copy as it was until the frame ends.
+        testing::HeldFrame frame;
+        mixer->setMask(OpaqueStoredForm(mask));
+        mixer->setGeometryAdjust(OpaqueStoredForm(nlohmann::json::object()));
+        EXPECT_TRUE(mixer->mask().has_value());
+        EXPECT_FALSE(mixer->cachedMask().has_value());
+        EXPECT_FALSE(mixer->cachedGeometryAdjust().has_value());
+    }
+    testing::waitForRenderWrites();
+    EXPECT_EQ(announcements, 2);
+    ASSERT_TRUE(mixer->cachedMask().has_value());
+    EXPECT_EQ(mixer->cachedMask()->json(), mask);
+    EXPECT_TRUE(mixer->cachedGeometryAdjust().has_value());
+    mixer->setMask(std::nullopt);
+    testing::waitForRenderWrites();
+    EXPECT_FALSE(mixer->cachedMask().has_value());
+    connection.disconnect();
+}
+
+TEST(ISFMixerTest, HashFollowsTheModeAndTheWetValue) {
+    auto a = ISFMixer::create(BlendMode::multiply, false);
+    auto b = ISFMixer::create(BlendMode::multiply, false);
+    EXPECT_NE(a->hashValue(), b->hashValue());  // different dry/wet values
+    size_t before = a->hashValue();
+    EXPECT_EQ(a->hashValue(), before);
+    a->blendMode = BlendMode::screen;
+    EXPECT_NE(a->hashValue(), before);
+    EXPECT_EQ(std::hash<ISFMixer>()(*a), a->hashValue());
 }
 
 TEST(ISFMixerTest, DefaultLayerBlendModeTakesOnlyCanonicalModes) {

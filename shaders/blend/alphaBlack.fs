@@ -1,0 +1,24 @@
+/*{
+    "DESCRIPTION": "The top keyed by its luminance: black is transparent.",
+    "CREDIT": "Quillora (GPL-3.0-or-later)",
+    "ISFVSN": "2",
+    "CATEGORIES": ["Blend"],
+    "INPUTS": [
+        {"NAME": "inputImage", "TYPE": "image", "LABEL": "Base"},
+        {"NAME": "topImage", "TYPE": "image", "LABEL": "Top"},
+        {"NAME": "dryWet", "TYPE": "float", "DEFAULT": 1.0, "MIN": 0.0, "MAX": 1.0, "LABEL": "Amount"},
+        {"NAME": "alphaFloor", "TYPE": "float", "DEFAULT": 1.0, "MIN": 0.0, "MAX": 1.0, "LABEL": "Alpha Floor"}
+    ]
+}*/
+
+float lum(vec3 c) { return dot(c, vec3(0.3, 0.59, 0.11)); }
+vec3 blendColor(vec3 b, vec3 t) { return mix(b, t, clamp(lum(t), 0.0, 1.0)); }
+
+void main() {
+    vec2 uv = isf_FragNormCoord;
+    vec4 base = IMG_NORM_PIXEL(inputImage, uv);
+    vec4 top = IMG_NORM_PIXEL(topImage, uv);
+    float k = clamp(dryWet, 0.0, 1.0) * max(top.a, alphaFloor);
+    vec3 blended = clamp(blendColor(base.rgb, top.rgb), 0.0, 1.0);
+    gl_FragColor = vec4(mix(base.rgb, blended, k), k + base.a * (1.0 - k));
+}

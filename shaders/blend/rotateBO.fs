@@ -1,0 +1,28 @@
+/*{
+    "DESCRIPTION": "The top turns and grows in from a quarter turn. Black-out: the same transition, ending on the top alone.",
+    "CREDIT": "Quillora (GPL-3.0-or-later)",
+    "ISFVSN": "2",
+    "CATEGORIES": ["Blend"],
+    "INPUTS": [
+        {"NAME": "inputImage", "TYPE": "image", "LABEL": "Base"},
+        {"NAME": "topImage", "TYPE": "image", "LABEL": "Top"},
+        {"NAME": "dryWet", "TYPE": "float", "DEFAULT": 1.0, "MIN": 0.0, "MAX": 1.0, "LABEL": "Amount"},
+        {"NAME": "alphaFloor", "TYPE": "float", "DEFAULT": 1.0, "MIN": 0.0, "MAX": 1.0, "LABEL": "Alpha Floor"}
+    ]
+}*/
+
+float inside(vec2 p) { return step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0); }
+void main() {
+    vec2 uv = isf_FragNormCoord;
+    float k = clamp(dryWet, 0.0, 1.0);
+    vec2 bp = uv;
+    vec2 tp = uv;
+    float angle = (1.0 - k) * 1.5707963;
+    mat2 turn = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
+    tp = turn * (uv - 0.5) / max(k, 1e-4) + 0.5;
+    float show = inside(tp);
+    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
+    vec4 top = IMG_NORM_PIXEL(topImage, tp);
+    float w = show * max(top.a, alphaFloor);
+    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
+}

@@ -1,0 +1,34 @@
+/*{
+    "DESCRIPTION": "Colour burn or colour dodge, chosen by the top. Black-out: from the base through the full blend at half amount to the top alone.",
+    "CREDIT": "Quillora (GPL-3.0-or-later)",
+    "ISFVSN": "2",
+    "CATEGORIES": ["Blend"],
+    "INPUTS": [
+        {"NAME": "inputImage", "TYPE": "image", "LABEL": "Base"},
+        {"NAME": "topImage", "TYPE": "image", "LABEL": "Top"},
+        {"NAME": "dryWet", "TYPE": "float", "DEFAULT": 1.0, "MIN": 0.0, "MAX": 1.0, "LABEL": "Amount"},
+        {"NAME": "alphaFloor", "TYPE": "float", "DEFAULT": 1.0, "MIN": 0.0, "MAX": 1.0, "LABEL": "Alpha Floor"}
+    ]
+}*/
+
+float dodge(float b, float t) {
+    if (b <= 0.0) return 0.0;
+    if (t >= 1.0) return 1.0;
+    return min(1.0, b / (1.0 - t));
+}
+float burn(float b, float t) {
+    if (b >= 1.0) return 1.0;
+    if (t <= 0.0) return 0.0;
+    return 1.0 - min(1.0, (1.0 - b) / t);
+}
+float vividLight(float b, float t) { return t <= 0.5 ? burn(b, 2.0 * t) : dodge(b, 2.0 * t - 1.0); }
+vec3 blendColor(vec3 b, vec3 t) { return vec3(vividLight(b.r, t.r), vividLight(b.g, t.g), vividLight(b.b, t.b)); }
+
+void main() {
+    vec2 uv = isf_FragNormCoord;
+    vec4 base = IMG_NORM_PIXEL(inputImage, uv);
+    vec4 top = IMG_NORM_PIXEL(topImage, uv);
+    float k = clamp(dryWet, 0.0, 1.0) * max(top.a, alphaFloor);
+    vec3 blended = clamp(blendColor(base.rgb, top.rgb), 0.0, 1.0);
+    gl_FragColor = vec4(mix(mix(base.rgb, top.rgb, k), blended, 4.0 * k * (1.0 - k)), k + base.a * (1.0 - k));
+}
