@@ -75,10 +75,17 @@ std::optional<TimeMultiplier> AutoPlayer::timeMultiplier(Playback playback) {
 std::shared_ptr<AutoPlayer> AutoPlayer::create(Playback playback, std::weak_ptr<AutoPlayDelegate> delegate) {
     auto player = std::make_shared<AutoPlayer>(Token{});
     player->delegate_ = std::move(delegate);
-    MainQueue::async([weak = std::weak_ptr<AutoPlayer>(player), playback] {
-        if (auto self = weak.lock()) self->setPlayback(playback);
-    });
+    player->assignInitially(playback, timeMultiplier(playback));
     return player;
+}
+
+void AutoPlayer::assignInitially(Playback playback, std::optional<TimeMultiplier> multiplier) {
+    // Nothing has been posted for a new player, so no other thread can reach it: the render-side
+    // copies are written here, once, and a save in the same turn already sees the mode.
+    playback_ = playback;
+    threadedPlayback_ = playback;
+    storeMultiplier(multiplier);
+    isTimeActive_ = timeMultiplier(playback).has_value();
 }
 
 AutoPlayer::AutoPlayer(Token) {}
@@ -156,13 +163,12 @@ std::shared_ptr<AutoPlayer> AutoPlayer::decode(const Decoder& decoder) {
             playback = playbackFromRawValue(*raw).value_or(Playback::none);
     } catch (const DecodingError&) {
     }
-    player->setPlayback(playback);
     std::optional<TimeMultiplier> multiplier;
     try {
         multiplier = container.decodeIfPresent<TimeMultiplier>("multiplier");
     } catch (const DecodingError&) {
     }
-    player->storeMultiplier(multiplier);
+    player->assignInitially(playback, multiplier);
     return player;
 }
 

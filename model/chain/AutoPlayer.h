@@ -53,8 +53,7 @@ public:
     // The time multiplier a mode selects; none for `none` and `fader`.
     static std::optional<TimeMultiplier> timeMultiplier(Playback playback);
 
-    // A player with the initial values; the given mode is assigned on the main queue, so its
-    // change handling runs once the main thread gets to it.
+    // A player in the given mode, on the main thread and on the render side at once.
     static std::shared_ptr<AutoPlayer> create(Playback playback = Playback::none,
                                               std::weak_ptr<AutoPlayDelegate> delegate = {});
     explicit AutoPlayer(Token);
@@ -89,6 +88,7 @@ private:
     void schedulePick();
     void playbackDidChange();
     void storeMultiplier(std::optional<TimeMultiplier> multiplier);
+    void assignInitially(Playback playback, std::optional<TimeMultiplier> multiplier);
 
     Playback playback_ = Playback::none;
     bool isTimeActive_ = false;

@@ -1156,8 +1156,8 @@ void Chain::scanMacroAssignments() {
     std::map<int64_t, std::string> names;
     for (const auto& slot : cachedVideoEffects_) {
         if (!slot) continue;
-        const ISFRenderWrapper& renderer =
-            slot->cachedRenderer().isEmpty() ? slot->renderer.get() : slot->cachedRenderer();
+        // The slot's render copy only: the published renderer belongs to the main thread.
+        const ISFRenderWrapper& renderer = slot->cachedRenderer();
         std::vector<std::shared_ptr<Parameter>> parameters = VideoEffectIndexEntries::sceneParameters(renderer);
         if (parameters.empty() && renderer.kind() == ISFRenderWrapper::Kind::gpuEffect)
             if (auto* source = dynamic_cast<const RendererIndexSource*>(renderer.payloadObject().get())) {

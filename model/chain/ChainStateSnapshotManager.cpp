@@ -55,9 +55,9 @@ void forEachPublishedSlot(const Chain& chain, Visit visit) {
 }
 
 // The renderer whose parameters a snapshot reads: the main thread reads the published one, the
-// render side its copy, or the published one while the copy is still empty.
+// render side only its copy (a slot's copy starts as its first renderer).
 const ISFRenderWrapper& snapshotRenderer(const VideoEffect& slot) {
-    if (MainQueue::isMainThread() || slot.cachedRenderer().isEmpty()) return slot.renderer.get();
+    if (MainQueue::isMainThread()) return slot.renderer.get();
     return slot.cachedRenderer();
 }
 

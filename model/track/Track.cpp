@@ -366,6 +366,10 @@ std::shared_ptr<SelectValue> Track::makeBlendSelect(ISFMixer::BlendMode mode) {
 
 template <class Write>
 void Track::writeRenderSide(Write write) {
+    if (!renderSideShared_) {
+        write(*this);
+        return;
+    }
     renderMutexWrite([weak = weak_from_this(), write = std::move(write)]() mutable {
         auto self = weak.lock();
         if (!self) return;
@@ -550,24 +554,37 @@ void Track::subscribeToBlendSelect() {
 // MARK: wiring
 
 void Track::completeSetup() {
-    cachedModules_ = modules_;
-    cachedLockedEffects_ = lockedEffects_;
-    cachedLockedPreEffects_ = lockedPreEffects_;
-    cachedTrackType_ = trackType.get();
+    // One write of every copy: at once while the track is new, posted when it is set up again
+    // (a copy), so that it lands after the writes already posted.
     int64_t live = activeChainIndexCache.get();
-    cachedLaserOscillator_ = live >= 0 && live < static_cast<int64_t>(modules_.size()) && modules_[live]
-                                 ? modules_[live]->laserOscillator.get()
-                                 : nullptr;
-    cachedOutputMapping_ = outputMapping_;
-    cachedOverrideAspectRatio_ = overrideAspectRatio_;
-    cachedOverrideRendering_ = overrideRendering_;
-    cachedBackgroundRender_ = backgroundRender_;
-    cachedSyphonOutEnabled_ = syphonOutEnabled_;
-    cachedHighPrecisionRendering_ = highPrecisionRendering_;
-    trackSyphonOutput_.setTrackName(name.get());
-    cachedSelectedIndex_ = activeChainIndex_;
-    cachedMomentaryMode_ = momentaryMode_;
-    cachedFeedback_ = feedback_;
+    std::shared_ptr<OpaqueStoredForm> laserOscillator =
+        live >= 0 && live < static_cast<int64_t>(modules_.size()) && modules_[live] ? modules_[live]->laserOscillator.get()
+                                                                                   : nullptr;
+    writeRenderSide([modules = modules_, lockedEffects = lockedEffects_, lockedPreEffects = lockedPreEffects_,
+                     type = trackType.get(), laserOscillator = std::move(laserOscillator), mapping = outputMapping_,
+                     aspectRatio = overrideAspectRatio_, rendering = overrideRendering_, background = backgroundRender_,
+                     syphonOut = syphonOutEnabled_, highPrecision = highPrecisionRendering_, trackName = name.get(),
+                     selected = activeChainIndex_, momentary = momentaryMode_, feedback = feedback_](Track& self) mutable {
+        self.cachedModules_.swap(modules);
+        self.cachedLockedEffects_.swap(lockedEffects);
+        self.cachedLockedPreEffects_.swap(lockedPreEffects);
+        self.cachedTrackType_ = type;
+        self.cachedLaserOscillator_.swap(laserOscillator);
+        self.cachedOutputMapping_.swap(mapping);
+        self.cachedOverrideAspectRatio_ = aspectRatio;
+        self.cachedOverrideRendering_ = rendering;
+        self.cachedBackgroundRender_ = background;
+        self.cachedSyphonOutEnabled_ = syphonOut;
+        self.cachedHighPrecisionRendering_ = highPrecision;
+        self.trackSyphonOutput_.setTrackName(trackName);
+        self.cachedSelectedIndex_ = selected;
+        self.cachedMomentaryMode_ = momentary;
+        self.cachedFeedback_.swap(feedback);
+        MainQueue::async([modules = std::move(modules), lockedEffects = std::move(lockedEffects),
+                          lockedPreEffects = std::move(lockedPreEffects), laserOscillator = std::move(laserOscillator),
+                          mapping = std::move(mapping), feedback = std::move(feedback)] {});
+    });
+    renderSideShared_ = true;
     subscribeToBlendSelect();
     refreshActiveMods();
     requestChainTransition(std::nullopt, true);

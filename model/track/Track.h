@@ -519,6 +519,9 @@ private:
     Subscription blendSelectSink_;
     Subscription activeChainIndexCacheSink_;
     std::vector<Subscription> observers_;
+    // False until the wiring has written the render-side copies: until then nothing has been
+    // posted, no other thread can reach the track, and render-side writes apply at once.
+    bool renderSideShared_ = false;
 
     // Render side.
     std::vector<std::shared_ptr<Chain>> cachedModules_;

@@ -25,7 +25,6 @@ struct CountingDelegate : AutoPlayDelegate {
 
 std::shared_ptr<AutoPlayer> playerWith(AutoPlayer::Playback playback, const std::shared_ptr<CountingDelegate>& delegate) {
     auto player = AutoPlayer::create();
-    MainQueue::drain();  // the creation's own assignment of `none`
     player->setDelegate(delegate);
     player->setPlayback(playback);
     testing::waitForRenderWrites();
@@ -69,14 +68,20 @@ TEST(AutoPlayerTest, ModesHaveTheirRawStringsNamesAndFactors) {
     EXPECT_EQ(AutoPlayer::playbackFromRawValue("FourBars"), std::nullopt);
 }
 
-TEST(AutoPlayerTest, CreationAssignsTheModeOnTheMainQueue) {
+TEST(AutoPlayerTest, CreationAssignsTheModeAtOnceOnBothSides) {
     MainQueue::drain();
     auto player = AutoPlayer::create(AutoPlayer::Playback::oneBar);
-    EXPECT_EQ(player->playback(), AutoPlayer::Playback::none);
+    const nlohmann::json expected = nlohmann::json::parse(R"({"playback":"oneBar","multiplier":64})");
+    auto check = [&](const char* when) {
+        EXPECT_EQ(player->playback(), AutoPlayer::Playback::oneBar) << when;
+        EXPECT_EQ(player->threadedPlayback(), AutoPlayer::Playback::oneBar) << when;
+        EXPECT_TRUE(player->isTimeActive()) << when;
+        EXPECT_EQ(encodeToJSON(*player), expected) << when;
+    };
+    check("in the turn that created it");
     MainQueue::drain();
     testing::waitForRenderWrites();
-    EXPECT_EQ(player->playback(), AutoPlayer::Playback::oneBar);
-    EXPECT_TRUE(player->isTimeActive());
+    check("once the queues ran");
 }
 
 TEST(AutoPlayerTest, RenderSideFollowsTheModeOnlyAfterTheWriteQueueRan) {
@@ -230,6 +235,26 @@ TEST(AutoPlayerTest, StoredForm) {
     EXPECT_EQ(broken->multiplier(), std::nullopt);
 
     EXPECT_THROW(decodeFromBytes<std::shared_ptr<AutoPlayer>>("[]"), DecodingError);
+}
+
+TEST(AutoPlayerTest, ReadingPublishesTheStoredMultiplierOnce) {
+    // A multiplier that the mode does not give is kept as stored, now and after the queues ran.
+    const char* rows[] = {
+        R"({"playback":"none","multiplier":64})",
+        R"({"playback":"oneBar","multiplier":2})",
+        R"({"playback":"fader","multiplier":1024})",
+        R"({"playback":"fourBars","multiplier":null})",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        const nlohmann::json stored = nlohmann::json::parse(row);
+        auto player = decodeFromJSON<std::shared_ptr<AutoPlayer>>(stored);
+        EXPECT_EQ(encodeToJSON(*player), stored) << "written in the turn that read it";
+        MainQueue::drain();
+        testing::waitForRenderWrites();
+        EXPECT_EQ(encodeToJSON(*player), stored) << "written once the queues ran";
+        EXPECT_EQ(player->threadedPlayback(), player->playback());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <sstream>
@@ -814,6 +815,27 @@ TEST(ChainTest, TheFrameAfterAChangeNamesMacrosFromTheMainList) {
     MainQueue::drain();
     EXPECT_EQ(chain->macros.get()[1]->name.get(), "Macro 2");
     testing::settle();
+}
+
+TEST(ChainTest, TheMacroScanReadsOnlyTheSlotsRenderCopies) {
+    auto gain = mappedFloat("Gain", ParameterSource::chainMacro, 1);
+    auto mapped = testing::slotWith(Kind::isf, "Blur", {gain});
+    auto slot = VideoEffect::createEffect(ISFRenderWrapper());
+    auto chain = Chain::createWithEffects({slot});
+    chain->ensureMacroCount(2);
+    testing::settle();
+    ASSERT_TRUE(chain->macroMappingsDirty());
+
+    // The new renderer's write waits behind a blocked write queue: only the main thread has it.
+    std::promise<void> unblock;
+    renderMutexWriteQueue().async([wait = unblock.get_future().share()] { wait.wait(); });
+    slot->renderer = mapped->renderer.get();
+    auto project = Project::create();
+    testing::runFrame([&] { chain->updateParameters(project.get()); });
+    unblock.set_value();
+    testing::settle();
+    EXPECT_EQ(macroNames(*chain), (std::vector<std::string>{"Macro 1", "Macro 2"}))
+        << "the frame must not read the published renderer";
 }
 
 // MARK: per-frame update

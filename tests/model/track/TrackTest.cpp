@@ -383,6 +383,38 @@ TEST(TrackTest, RenderCopiesWaitForTheFrameAndSkipAGoneTrack) {
     }
 }
 
+TEST(TrackTest, SetupWritesEachRenderCopyFromOneThread) {
+    // Every way a track comes to be: its render-side copies hold the published values, written
+    // either at once while the track is new or by the posted writes, never by both (a race
+    // ThreadSanitizer reports).
+    struct Row {
+        const char* how;
+        std::function<std::shared_ptr<Track>()> make;
+    };
+    const Row rows[] = {
+        {"create", [] { return Track::create(); }},
+        {"createWithType", [] { return Track::createWithType(TrackType::feedbackLoop, std::nullopt, false); }},
+        {"decode", [] { return decodeFromJSON<std::shared_ptr<Track>>(encodeToJSON(*Track::create())); }},
+        {"copy", [] { return Track::createWithType(TrackType::effectBus, std::nullopt, false)->copy(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        std::shared_ptr<Track> track;
+        {
+            testing::HeldFrame frame;
+            track = row.make();
+            ASSERT_TRUE(track);
+            frame.release();
+        }
+        testing::settle();
+        EXPECT_EQ(track->cachedTrackType(), track->trackType.get());
+        EXPECT_EQ(track->trackSyphonOutput().trackName, track->name.get());
+        EXPECT_EQ(track->cachedModules().size(), track->modules().size());
+        EXPECT_EQ(track->cachedFeedback(), track->feedback());
+        EXPECT_EQ(track->cachedOverrideAspectRatio(), track->overrideAspectRatio());
+    }
+}
+
 TEST(TrackTest, LockedListsSwitchTheirEnableValueOnWhenFilled) {
     auto track = Track::create();
     track->setLockedEffects({});
@@ -532,6 +564,17 @@ TEST(TrackTest, LegacyStoredFormComesBackInTheCurrentModel) {
     EXPECT_FALSE(written.contains("selectedIndex"));
     EXPECT_FALSE(written.contains("autoplay"));
     EXPECT_EQ(written.at("track_type"), "layer");
+}
+
+TEST(TrackTest, OlderAutoplayKeyIsWrittenBackInTheTurnThatReadIt) {
+    MainQueue::drain();
+    auto track = decodeFromJSON<std::shared_ptr<Track>>(fixture("legacy.json"));
+    EXPECT_EQ(track->trackAutoPlay()->playback(), AutoPlayer::Playback::fourBars);
+    nlohmann::json written = encodeToJSON(*track);
+    EXPECT_EQ(written.at("track_auto_play"), nlohmann::json::parse(R"({"playback":"fourBars","multiplier":16})"))
+        << "a save right after reading keeps the mode";
+    testing::settle();
+    EXPECT_EQ(encodeToJSON(*track).at("track_auto_play"), written.at("track_auto_play"));
 }
 
 TEST(TrackTest, TrackTypeOnLoad) {
