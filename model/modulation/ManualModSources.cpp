@@ -321,7 +321,7 @@ std::shared_ptr<ManualModSources> ManualModSources::decode(const Decoder& decode
     }
     if (color && !sources->globals_.empty()) {
         ModMacro& first = *sources->globals_.front();
-        first.setValue(color->value());
+        first.setValueWhileUnshared(color->value());
         first.setRenderedValue(color->value());
         if (!color->name().empty() && color->name() != "Color") first.setName(color->name());
     }

@@ -17,6 +17,13 @@ void ModMacro::setValue(float value) {
     valueDidSet();
 }
 
+void ModMacro::setValueWhileUnshared(float value) {
+    value_ = value;
+    renderedValue_.store(value_, std::memory_order_relaxed);
+    const auto& map = midiValue_->map();
+    if (!map || map->source != ParameterSource::midi) midiValue_->setValueWhileUnshared(value_);
+}
+
 void ModMacro::setName(std::string name) {
     objectWillChange.emit();
     name_ = std::move(name);
@@ -36,7 +43,7 @@ std::shared_ptr<ModMacro> ModMacro::decode(const Decoder& decoder) {
     if (auto stored = container.decodeIfPresent<std::shared_ptr<FloatValue>>("midiValue")) {
         macro->midiValue_ = *stored;
         // A mapped value keeps its own stored input.
-        if (!macro->midiValue_->map()) macro->midiValue_->setValue(value);
+        if (!macro->midiValue_->map()) macro->midiValue_->setValueWhileUnshared(value);
     }
     return macro;
 }

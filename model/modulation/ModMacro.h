@@ -26,6 +26,9 @@ public:
     // Stores the knob value, then hands it to the rendered value and, unless a MIDI controller
     // drives it, to the macro's own value.
     void setValue(float value);
+    // The same for a macro that no other thread can reach yet (one being read): its MIDI value
+    // takes it at once, so a save in the same turn writes it.
+    void setValueWhileUnshared(float value);
     const std::string& name() const { return name_; }
     void setName(std::string name);
 

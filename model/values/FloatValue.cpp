@@ -360,6 +360,13 @@ void FloatValue::setValue(float value) {
     });
 }
 
+void FloatValue::setValueWhileUnshared(float value) {
+    applyValue(value);
+    renderCache_.needsUpdate = true;
+    renderCache_.lastRenderedValue = sentinel;
+    if (map_ && map_->source == ParameterSource::midi) pendingMidiOverride_ = true;
+}
+
 void FloatValue::applyValue(float value) {
     if (!renderMapped_ && manualSmoothing() == 0) renderedValue_.store(value, std::memory_order_relaxed);
     inputValue_.store(value, std::memory_order_relaxed);

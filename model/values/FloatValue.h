@@ -160,6 +160,9 @@ public:
     // Sets the value by hand from any thread: applied by the render-side write rule, shown by
     // the view mirror at once (main queue), with the mirror active until 0.05 s after the last set.
     void setValue(float value);
+    // A set on a value that no other thread can reach yet (one being read or built): both sides
+    // take it at once, so a save in the same turn writes it.
+    void setValueWhileUnshared(float value);
     // The body of a set, on the render side of the rule.
     void applyValue(float value);
     // Main thread: the hand value as the interface assigns it; the render cache follows by the

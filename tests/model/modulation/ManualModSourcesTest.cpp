@@ -271,6 +271,23 @@ TEST(ManualModSourcesTest, DecodingFillsEachRenderSideListOnce) {
     testing::settle();
 }
 
+// A value set while reading is written back in the same turn, before any posted write lands:
+// the older "color" macro and the macros' own MIDI values.
+TEST(ManualModSourcesTest, ValuesSetWhileReadingAreWrittenBackAtOnce) {
+    nlohmann::json stored = {{"globals", {{{"name", "Zoom"}, {"value", 0.25}}, {{"name", "Spin"}, {"value", 0.5}}}},
+                             {"color", {{"name", "Color"}, {"value", 0.9}}}};
+    nlohmann::json written;
+    {
+        testing::HeldFrame frame;  // posted writes wait behind it
+        auto sources = decodeFromJSON<std::shared_ptr<ManualModSources>>(stored);
+        written = encodeToJSON(*sources);
+    }
+    EXPECT_FLOAT_EQ(written["globals"][0]["value"].get<float>(), 0.9f);
+    EXPECT_FLOAT_EQ(written["globals"][1]["value"].get<float>(), 0.5f);
+    EXPECT_FLOAT_EQ(written["global1"]["value"].get<float>(), 0.9f);
+    testing::settle();
+}
+
 // Writing never grows what was read: the copies under the older keys carry only what older
 // readers require (name and value), and no name longer than the cap.
 TEST(ManualModSourcesTest, OlderKeyCopiesCarryOnlyWhatOlderReadersRequire) {
