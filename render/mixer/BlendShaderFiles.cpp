@@ -2,6 +2,10 @@
 
 #include <mutex>
 #include <system_error>
+#include <utility>
+
+#include "platform/files/WholeFile.h"
+#include "platform/isf/ISFDoc.h"
 
 namespace quillora {
 namespace {
@@ -22,11 +26,6 @@ std::filesystem::path searchedFolder() {
 
 }  // namespace
 
-std::string BlendShaderFiles::fileName(ISFMixer::BlendMode mode) {
-    if (mode == ISFMixer::BlendMode::depth) mode = ISFMixer::BlendMode::mixBO;
-    return std::string(ISFMixer::rawValue(mode)) + ".fs";
-}
-
 std::filesystem::path BlendShaderFiles::folder() {
     {
         std::lock_guard lock(folderMutex);
@@ -42,6 +41,21 @@ void BlendShaderFiles::setFolder(std::filesystem::path folder) {
     explicitFolder = std::move(folder);
 }
 
-std::filesystem::path BlendShaderFiles::path(ISFMixer::BlendMode mode) { return folder() / fileName(mode); }
+std::filesystem::path BlendShaderFiles::path() { return folder() / fileName; }
+
+std::optional<std::string> BlendShaderFiles::source(ISFMixer::BlendMode mode) {
+    FileResult<std::string> text = WholeFile::read(path(), isf::ISFDoc::maxSourceBytes);
+    if (!text) return std::nullopt;
+    std::string& shader = text.value();
+    // The defines go right after the JSON header, where the shader's own text begins.
+    size_t headerEnd = shader.find("*/");
+    if (headerEnd == std::string::npos) return std::nullopt;
+    if (mode == ISFMixer::BlendMode::depth) mode = ISFMixer::BlendMode::mixBO;
+    ISFMixer::BlendMode base = ISFMixer::canonical(mode);
+    std::string defines = "\n#define BLEND_MODE_" + std::string(ISFMixer::rawValue(base)) + "\n";
+    if (base != mode) defines += "#define BLEND_BLACK_OUT\n";
+    shader.insert(headerEnd + 2, defines);
+    return std::move(shader);
+}
 
 }  // namespace quillora

@@ -70,9 +70,10 @@ std::unique_ptr<isf::ISFGLScene> ISFMixerBlend::makeBlendScene(BlendMode mode,
     if (!context) return nullptr;
     auto scene = std::make_unique<isf::ISFGLScene>(context, ISFRenderKit::defaultGLPixelFormat());
     // A missing or broken file leaves a scene that renders nothing; the render says so.
-    scene->useFile(BlendShaderFiles::path(mode));
-    if (!scene->programReady())
-        logf("[ISFMixer] blend shader %s did not load", BlendShaderFiles::fileName(mode).c_str());
+    std::optional<std::string> source = BlendShaderFiles::source(mode);
+    if (source) scene->useSource(*source, std::nullopt, BlendShaderFiles::folder());
+    if (!source || !scene->programReady())
+        logf("[ISFMixer] blend shader for %s did not load", std::string(ISFMixer::rawValue(mode)).c_str());
     return scene;
 }
 

@@ -8,7 +8,6 @@
 #include <functional>
 #include <limits>
 #include <utility>
-#include <set>
 
 #include "model/project/Project.h"
 #include "model/project/RenderSize.h"
@@ -81,22 +80,26 @@ protected:
     for (size_t channel = 0; channel < 4; ++channel)                                                \
         EXPECT_NEAR((actual)[channel], (expected)[channel], 2.5 / 255.0) << (label) << " channel " << channel;
 
-TEST_F(ISFMixerBlendTest, EveryBlendFileCompilesAndEveryModeHasOne) {
-    std::set<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(kBlendFolder)) {
-        files.insert(entry.path().filename().string());
-        isf::ISFGLScene scene(ISFRenderKit::sharedContext(), ISFRenderKit::defaultGLPixelFormat());
-        scene.useFile(entry.path());
-        EXPECT_TRUE(scene.programReady()) << entry.path();
-        for (const char* input : {"inputImage", "topImage", "dryWet", "alphaFloor"})
-            EXPECT_NE(scene.attribForInputKey(input), nullptr) << entry.path() << " " << input;
-    }
-    EXPECT_EQ(files.size(), 86u);
+TEST_F(ISFMixerBlendTest, EveryModeCompilesFromTheOneBlendFile) {
     for (size_t index = 0; index < ISFMixer::blendModeCount; ++index) {
         auto mode = static_cast<BlendMode>(index);
-        EXPECT_TRUE(files.contains(BlendShaderFiles::fileName(mode))) << ISFMixer::rawValue(mode);
+        auto scene = ISFMixerBlend::makeBlendScene(mode, ISFRenderKit::sharedContext());
+        ASSERT_NE(scene, nullptr);
+        EXPECT_TRUE(scene->programReady()) << ISFMixer::rawValue(mode);
+        for (const char* input : {"inputImage", "topImage", "dryWet", "alphaFloor"})
+            EXPECT_NE(scene->attribForInputKey(input), nullptr) << ISFMixer::rawValue(mode) << " " << input;
     }
-    EXPECT_EQ(BlendShaderFiles::fileName(BlendMode::depth), "mixBO.fs");
+    // Depth is the plain black-out mix; a black-out variant is its mode with one more define.
+    EXPECT_EQ(BlendShaderFiles::source(BlendMode::depth), BlendShaderFiles::source(BlendMode::mixBO));
+    auto multiply = BlendShaderFiles::source(BlendMode::multiply);
+    auto multiplyBO = BlendShaderFiles::source(BlendMode::multiplyBO);
+    ASSERT_TRUE(multiply && multiplyBO);
+    EXPECT_NE(multiply->find("#define BLEND_MODE_multiply\n"), std::string::npos);
+    EXPECT_EQ(multiply->find("#define BLEND_BLACK_OUT"), std::string::npos);
+    EXPECT_NE(multiplyBO->find("#define BLEND_MODE_multiply\n#define BLEND_BLACK_OUT\n"), std::string::npos);
+
+    BlendShaderFiles::setFolder("/nonexistent/quillora-blend");
+    EXPECT_EQ(BlendShaderFiles::source(BlendMode::mix), std::nullopt);
 }
 
 // The base image b and the top image t are solid; each row gives what the mode makes of them.
