@@ -103,62 +103,96 @@ vec3 blendColor(vec3 b, vec3 t) { return max(b - t, vec3(0.0)); }
 vec3 blendColor(vec3 b, vec3 t) { return vec3(vividLight(b.r, t.r), vividLight(b.g, t.g), vividLight(b.b, t.b)); }
 #endif
 
-// Transitions and geometric mixes: each is its own pass; the black-out variant is the same.
-#if defined(BLEND_MODE_bottom)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = uv.y < k ? 1.0 : 0.0;
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_brighter)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = clamp((k * 1.1 - (1.0 - lum(IMG_NORM_PIXEL(topImage, uv).rgb))) / 0.1, 0.0, 1.0);
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_center)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = abs(uv.x - 0.5) * 2.0 < k ? 1.0 : 0.0;
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
+// Transitions and geometric mixes: each says where the base and the top are sampled and how much
+// of the top shows; the black-out variant is the same.
+float inside(vec2 p) { return step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0); }
+#if defined(BLEND_MODE_brighter)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) {
+    return clamp((k * 1.1 - (1.0 - lum(IMG_NORM_PIXEL(topImage, uv).rgb))) / 0.1, 0.0, 1.0);
 }
 #elif defined(BLEND_MODE_darker)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = clamp((k * 1.1 - lum(IMG_NORM_PIXEL(topImage, uv).rgb)) / 0.1, 0.0, 1.0);
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) {
+    return clamp((k * 1.1 - lum(IMG_NORM_PIXEL(topImage, uv).rgb)) / 0.1, 0.0, 1.0);
+}
+#elif defined(BLEND_MODE_center)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) { return abs(uv.x - 0.5) * 2.0 < k ? 1.0 : 0.0; }
+#elif defined(BLEND_MODE_sides)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) {
+    return abs(uv.x - 0.5) * 2.0 > 1.0 - k ? 1.0 : 0.0;
 }
 #elif defined(BLEND_MODE_left)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) { return uv.x < k ? 1.0 : 0.0; }
+#elif defined(BLEND_MODE_right)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) { return uv.x > 1.0 - k ? 1.0 : 0.0; }
+#elif defined(BLEND_MODE_top)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) { return uv.y > 1.0 - k ? 1.0 : 0.0; }
+#elif defined(BLEND_MODE_bottom)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) { return uv.y < k ? 1.0 : 0.0; }
+#elif defined(BLEND_MODE_slideDown)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) {
+    tp.y = uv.y - (1.0 - k);
+    bp.y = uv.y + k;
+    return uv.y >= 1.0 - k ? 1.0 : 0.0;
+}
+#elif defined(BLEND_MODE_slideLeft)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) {
+    tp.x = uv.x - (1.0 - k);
+    bp.x = uv.x + k;
+    return uv.x >= 1.0 - k ? 1.0 : 0.0;
+}
+#elif defined(BLEND_MODE_slideRight)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) {
+    tp.x = uv.x + (1.0 - k);
+    bp.x = uv.x - k;
+    return uv.x < k ? 1.0 : 0.0;
+}
+#elif defined(BLEND_MODE_slideUp)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) {
+    tp.y = uv.y + (1.0 - k);
+    bp.y = uv.y - k;
+    return uv.y < k ? 1.0 : 0.0;
+}
+#elif defined(BLEND_MODE_rotate)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) {
+    float angle = (1.0 - k) * 1.5707963;
+    mat2 turn = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
+    tp = turn * (uv - 0.5) / max(k, 1e-4) + 0.5;
+    return inside(tp);
+}
+#elif defined(BLEND_MODE_zoomIn)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) {
+    tp = (uv - 0.5) / max(k, 1e-4) + 0.5;
+    return inside(tp);
+}
+#elif defined(BLEND_MODE_zoomOut)
+#define BLEND_TRANSITION
+float transition(vec2 uv, float k, inout vec2 bp, inout vec2 tp) {
+    bp = (uv - 0.5) / max(1.0 - k, 1e-4) + 0.5;
+    return 1.0 - inside(bp);
+}
+#endif
+
+#if defined(BLEND_TRANSITION)
 void main() {
     vec2 uv = isf_FragNormCoord;
     float k = clamp(dryWet, 0.0, 1.0);
     vec2 bp = uv;
     vec2 tp = uv;
-    float show = uv.x < k ? 1.0 : 0.0;
+    float show = transition(uv, k, bp, tp);
     vec4 base = IMG_NORM_PIXEL(inputImage, bp);
     vec4 top = IMG_NORM_PIXEL(topImage, tp);
     float w = show * max(top.a, alphaFloor);
@@ -181,142 +215,6 @@ void main() {
     vec4 base = IMG_NORM_PIXEL(inputImage, uv + d * k);
     vec4 top = IMG_NORM_PIXEL(topImage, uv - d * (1.0 - k));
     float w = k * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_right)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = uv.x > 1.0 - k ? 1.0 : 0.0;
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_rotate)
-float inside(vec2 p) { return step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0); }
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float angle = (1.0 - k) * 1.5707963;
-    mat2 turn = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
-    tp = turn * (uv - 0.5) / max(k, 1e-4) + 0.5;
-    float show = inside(tp);
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_sides)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = abs(uv.x - 0.5) * 2.0 > 1.0 - k ? 1.0 : 0.0;
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_slideDown)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = uv.y >= 1.0 - k ? 1.0 : 0.0;
-    tp.y = uv.y - (1.0 - k);
-    bp.y = uv.y + k;
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_slideLeft)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = uv.x >= 1.0 - k ? 1.0 : 0.0;
-    tp.x = uv.x - (1.0 - k);
-    bp.x = uv.x + k;
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_slideRight)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = uv.x < k ? 1.0 : 0.0;
-    tp.x = uv.x + (1.0 - k);
-    bp.x = uv.x - k;
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_slideUp)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = uv.y < k ? 1.0 : 0.0;
-    tp.y = uv.y + (1.0 - k);
-    bp.y = uv.y - k;
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_top)
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    float show = uv.y > 1.0 - k ? 1.0 : 0.0;
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_zoomIn)
-float inside(vec2 p) { return step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0); }
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    tp = (uv - 0.5) / max(k, 1e-4) + 0.5;
-    float show = inside(tp);
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
-    gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
-}
-#elif defined(BLEND_MODE_zoomOut)
-float inside(vec2 p) { return step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0); }
-void main() {
-    vec2 uv = isf_FragNormCoord;
-    float k = clamp(dryWet, 0.0, 1.0);
-    vec2 bp = uv;
-    vec2 tp = uv;
-    bp = (uv - 0.5) / max(1.0 - k, 1e-4) + 0.5;
-    float show = 1.0 - inside(bp);
-    vec4 base = IMG_NORM_PIXEL(inputImage, bp);
-    vec4 top = IMG_NORM_PIXEL(topImage, tp);
-    float w = show * max(top.a, alphaFloor);
     gl_FragColor = vec4(mix(base.rgb, top.rgb, w), w + base.a * (1.0 - w));
 }
 #else
