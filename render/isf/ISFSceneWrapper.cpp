@@ -158,15 +158,6 @@ void runOnMain(std::function<void()> work) {
     }
 }
 
-// Render-side state changes: at once inside the frame, under the render mutex elsewhere.
-void underRenderMutex(const std::function<void()>& change) {
-    if (isInRenderPass()) {
-        change();
-        return;
-    }
-    std::lock_guard lock(renderMutex());
-    change();
-}
 
 
 }  // namespace
@@ -176,7 +167,17 @@ struct ISFSceneWrapper::PendingTrial {
     std::chrono::steady_clock::time_point startedAt;
 };
 
-ISFSceneWrapper::ISFSceneWrapper(Token, Source source) : isfSource(std::move(source)) {}
+ISFSceneWrapper::ISFSceneWrapper(Token, Source source) : isfSource(source), cachedSource_(std::move(source)) {}
+
+void ISFSceneWrapper::writeRenderSide(std::function<void(ISFSceneWrapper&)> write) {
+    if (isInRenderPass()) {
+        write(*this);
+        return;
+    }
+    renderMutexWrite([weak = weak_from_this(), write = std::move(write)] {
+        if (auto wrapper = weak.lock()) write(*wrapper);
+    });
+}
 
 ISFSceneWrapper::~ISFSceneWrapper() = default;
 
@@ -250,6 +251,7 @@ std::shared_ptr<ISFSceneWrapper> ISFSceneWrapper::initCustom(std::string localPa
         wrapper->filename = inside ? inside->string() : noFile;
     }
     wrapper->cachedFilename_ = wrapper->filename;
+    wrapper->cachedSource_ = wrapper->isfSource;
 
     if (backup) {
         wrapper->displayName = backup->title.value_or("");
@@ -390,9 +392,9 @@ void ISFSceneWrapper::inflate(Project* /*project*/, bool skipParameters) {
     if (isf && !isf->programReady() && !hasFailedCompile) {
         logf("[ISFSceneWrapper+inflate] AUTO-RECOVERY — programReady=false hasFailedCompile=false thread=%s",
              threadDescription().c_str());
-        underRenderMutex([&] { isf.reset(); });
+    } else if (isf) {
+        return;
     }
-    if (isf) return;
 
     fs::path file = cachedFilename_;
     std::shared_ptr<isf::ISFGLScene> scene;
@@ -404,11 +406,12 @@ void ISFSceneWrapper::inflate(Project* /*project*/, bool skipParameters) {
              threadDescription().c_str());
         if (!exists) {
             std::optional<fs::path> healed;
-            if (auto* api = std::get_if<API>(&isfSource)) {
+            if (auto* api = std::get_if<API>(&cachedSource_)) {
                 healed = ISFShaderSources::shared().saveISF(api->response, false);
                 if (healed) logf("[ISFSceneWrapper+inflate] self-healed API shader, restored=%s", healed->c_str());
-            } else if (auto* custom = std::get_if<Custom>(&isfSource)) {
+            } else if (auto* custom = std::get_if<Custom>(&cachedSource_)) {
                 healed = restoreFromBackup(custom->localPath, custom->originalShader);
+                if (healed) custom->localPath = healed->string();
                 if (healed)
                     logf("[ISFSceneWrapper+inflate] self-healed custom shader from embedded backup, restored=%s",
                          healed->c_str());
@@ -496,69 +499,78 @@ void ISFSceneWrapper::inflate(Project* /*project*/, bool skipParameters) {
             }
         }
     }
-    underRenderMutex([&] {
-        isf = scene;
-        needsCompileCheck = !trialError;
-        hasFailedCompile = trialError.has_value();
-        needsFullParameterPush = true;
-        shouldInflateParams = inflateParams;
-        if (!skipParameters) cachedParameters_ = cached;
+    writeRenderSide([scene, failed = trialError.has_value(), inflateParams, skipParameters,
+                     cached](ISFSceneWrapper& wrapper) {
+        wrapper.isf = scene;
+        wrapper.needsCompileCheck = !failed;
+        wrapper.hasFailedCompile = failed;
+        wrapper.needsFullParameterPush = true;
+        wrapper.shouldInflateParams = inflateParams;
+        if (!skipParameters) wrapper.cachedParameters_ = cached;
     });
 
-    runOnMain([weak = weak_from_this(), merged = std::move(merged), skipParameters, trialError] {
+    runOnMain([weak = weak_from_this(), merged = std::move(merged), skipParameters, trialError,
+               cached = std::move(cached)] {
         auto wrapper = weak.lock();
         if (!wrapper) return;
         wrapper->compilationError = trialError;
         if (merged) {
             wrapper->setParameters(*merged);
-        } else if (!skipParameters && wrapper->parameters().empty() && !wrapper->cachedParameters_.empty()) {
-            wrapper->setParameters(wrapper->cachedParameters_);
+        } else if (!skipParameters && wrapper->parameters().empty() && !cached.empty()) {
+            wrapper->setParameters(cached);
         }
     });
 }
 
 bool ISFSceneWrapper::reloadFromDisk(Project* /*project*/) {
-    if (!isUsableShaderFile(filename) && !(std::holds_alternative<Bundled>(isfSource) && isRegularFile(filename)))
-        return false;
-    auto scene = buildScene(filename);
+    if (!isRegularFile(filename) || !isLoadable(filename)) return false;
+    auto context = ISFRenderKit::sharedContext();
+    if (!context) return false;
+    std::shared_ptr<isf::ISFGLScene> scene;
+    if (fromOutside()) {
+        // An edited file is as untrusted as a new one: it reaches frames only after a trial.
+        fs::path file = filename;
+        auto outcome = isf::ISFTrialRender::start([file](isf::ISFGLScene& trialScene) { trialScene.useFile(file); },
+                                                  trialSize, context, ISFRenderKit::defaultGLPixelFormat())
+                           ->wait(trialDeadline());
+        if (!outcome.scene) {
+            compilationError = outcome.errDict.contains("timeoutErrLog")
+                                   ? outcome.errDict["timeoutErrLog"]
+                                   : std::string("The shader did not finish its first frame in time");
+            return false;
+        }
+        scene = outcome.scene;
+    } else {
+        scene = buildScene(filename);
+    }
     if (!scene) return false;
     ParameterList fresh = Parameter::parametersFromISFInputs(*scene, {});
-    const ParameterList& old = !parameters().empty() ? parameters() : cachedParameters_;
     for (const auto& target : fresh)
-        for (const auto& source : old)
+        for (const auto& source : parameters())
             if (source->name == target->name && source->value.kind() == target->value.kind()) {
                 target->value = source->value;
                 break;
             }
-    std::shared_ptr<isf::ISFGLScene> retired;
-    underRenderMutex([&] {
-        retired = std::move(isf);
-        isf = scene;
-        needsCompileCheck = true;
-        hasFailedCompile = false;
-        needsFullParameterPush = true;
-        shouldInflateParams = false;
-        cachedIntermediateBuffer.reset();
-        cachedFilename_ = filename;
+    writeRenderSide([scene, path = filename](ISFSceneWrapper& wrapper) {
+        wrapper.disposeScene(std::move(wrapper.isf));
+        wrapper.isf = scene;
+        wrapper.needsCompileCheck = true;
+        wrapper.hasFailedCompile = false;
+        wrapper.needsFullParameterPush = true;
+        wrapper.shouldInflateParams = false;
+        wrapper.cachedIntermediateBuffer.reset();
+        wrapper.cachedFilename_ = path;
+        wrapper.pendingTrial_.reset();
     });
     setParameters(std::move(fresh));
     compilationError = std::nullopt;
-    disposeScene(std::move(retired));
     return true;
 }
 
 void ISFSceneWrapper::disposeScene(std::shared_ptr<isf::ISFGLScene> scene) {
-    if (!scene) return;
-    if (isInRenderPass()) {
-        scene->purgeInputGLTextures();
-        return;
-    }
-    if (MainQueue::isMainThread()) {
-        renderMutexWrite([scene = std::move(scene)] { scene->purgeInputGLTextures(); });
-        return;
-    }
-    std::lock_guard lock(renderMutex());
-    scene->purgeInputGLTextures();
+    // Runs on the render side (inside a frame or a render-side write): the render mutex is held,
+    // so no frame is using the scene's inputs while they are purged.
+    if (scene) scene->purgeInputGLTextures();
 }
 
 void ISFSceneWrapper::tearDown() {
@@ -567,15 +579,13 @@ void ISFSceneWrapper::tearDown() {
 }
 
 void ISFSceneWrapper::releaseScene() {
-    std::shared_ptr<isf::ISFGLScene> retired;
-    underRenderMutex([&] {
-        retired = std::move(isf);
-        isf.reset();
-        cachedParameters_.clear();
-        cachedIntermediateBuffer.reset();
-        pendingTrial_.reset();
+    writeRenderSide([](ISFSceneWrapper& wrapper) {
+        wrapper.disposeScene(std::move(wrapper.isf));
+        wrapper.isf.reset();
+        wrapper.cachedParameters_.clear();
+        wrapper.cachedIntermediateBuffer.reset();
+        wrapper.pendingTrial_.reset();
     });
-    disposeScene(std::move(retired));
 }
 
 void ISFSceneWrapper::compileCheck(isf::ISFGLScene& scene) {

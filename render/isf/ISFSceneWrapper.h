@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,7 +109,8 @@ public:
     // file on disk.
     Source sourceForEncoding() const;
 
-    // Scene life cycle.
+    // Scene life cycle. inflate runs on the render thread inside a frame, or on the main thread
+    // before the wrapper reaches a frame (its render-side results then follow the write rule).
     void inflate(Project* project, bool skipParameters);
     bool reloadFromDisk(Project* project);
     void compileCheck(isf::ISFGLScene& scene);
@@ -162,12 +164,16 @@ private:
     std::shared_ptr<isf::ISFGLScene> buildScene(const std::filesystem::path& file);
     bool fromOutside() const { return !std::holds_alternative<Bundled>(isfSource); }
     void disposeScene(std::shared_ptr<isf::ISFGLScene> scene);
+    // The render-side write rule for this wrapper's render-side members: at once inside a frame,
+    // else through renderMutexWrite (dropped when the wrapper is gone by then).
+    void writeRenderSide(std::function<void(ISFSceneWrapper&)> write);
 
     UUID id_ = UUID::random();
     Published<ParameterList> parameters_{{}, this};
     ParameterList cachedParameters_;
-    // Render side: the file the next inflation loads.
+    // Render side: the file the next inflation loads and the source it heals from.
     std::string cachedFilename_;
+    Source cachedSource_;
     std::unique_ptr<PendingTrial> pendingTrial_;
 };
 

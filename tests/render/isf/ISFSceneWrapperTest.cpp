@@ -551,6 +551,7 @@ TEST_F(ISFSceneWrapperGLTest, BrokenShaderFailsOnceAndPublishesItsError) {
     auto wrapper = Wrapper::initCustom(file.string(), std::nullopt);
     testing::LogCapture log;
     wrapper->inflate(project_.get(), false);
+    testing::settle();
     renderOnce(*wrapper, nullptr);
     renderOnce(*wrapper, nullptr);
     testing::settle();
