@@ -14,6 +14,7 @@
 #include "model/modulation/TimeMultiplier.h"
 #include "model/modulation/TimeSource.h"
 #include "model/project/Project.h"
+#include "model/track/ISFMixer.h"
 #include "model/track/OpaqueStoredForm.h"
 #include "model/track/RendererPayloadRegistry.h"
 #include "model/track/StoredRendererPayload.h"
@@ -37,6 +38,8 @@
 #include "platform/log/Log.h"
 #include "render/isf/BundledShaders.h"
 #include "render/isf/ISFShaderSources.h"
+#include "render/isf/ShaderPreset.h"
+#include "platform/undo/UndoManager.h"
 #include "render/kit/ISFRenderKit.h"
 #include "render/textures/QuilloraTextureManager.h"
 #include "render/values/TextureSourceResolver.h"
@@ -791,6 +794,64 @@ ISFSceneWrapper::Image ISFSceneWrapper::render(Project* project, Track* track, c
 
 void ISFSceneWrapper::updateRenderValues(Track* track, Project* project, Chain* chain) {
     pushParameters(track, project, nullptr, chain);
+}
+
+namespace {
+
+// The blend mode named by preset text, in the mixer's black-out family; none for text that
+// names no mode.
+void applyBlendMode(ISFMixer& mixer, ISFMixer::BlendMode mode) {
+    ISFMixer::BlendMode wanted =
+        mixer.blackOut()->isOn() ? ISFMixer::blackOutVariant(mode) : ISFMixer::canonical(mode);
+    if (wanted == mixer.blendMode.get()) return;
+    mixer.blendMode = wanted;
+    mixer.refreshActiveBlendMode();
+}
+
+}  // namespace
+
+void ISFSceneWrapper::applyPreset(const ShaderPreset& preset, ISFMixer* mixer, UndoManager* undoManager) {
+    std::vector<ParameterPresetValue> captured;
+    for (const auto& parameter : parameters())
+        if (auto value = parameter->presetValue()) captured.push_back(std::move(*value));
+
+    for (const ParameterPresetValue& entry : preset.parameterValues) {
+        for (const auto& parameter : parameters()) {
+            if (parameter->name != entry.name || parameter->type != entry.type) continue;
+            parameter->applyPresetValue(entry.value);
+            break;
+        }
+    }
+
+    std::optional<ISFMixer::BlendMode> previousMode;
+    float previousMix = 0;
+    if (mixer) {
+        previousMode = mixer->blendMode.get();
+        previousMix = mixer->dryWet()->inputValue();
+        auto mode = preset.blendMode ? ISFMixer::blendModeFromRawValue(*preset.blendMode) : std::nullopt;
+        if (mode) applyBlendMode(*mixer, *mode);
+        if (preset.mix) mixer->dryWet()->setInputValue(*preset.mix);
+    }
+
+    if (!undoManager) return;
+    std::shared_ptr<ISFMixer> heldMixer = mixer ? mixer->shared_from_this() : nullptr;
+    UndoManager::registerUndoAction(
+        "Apply Preset '" + preset.name + "'",
+        [weak = weak_from_this(), captured = std::move(captured), heldMixer, previousMode, previousMix] {
+            if (auto wrapper = weak.lock()) {
+                for (const ParameterPresetValue& value : captured)
+                    for (const auto& parameter : wrapper->parameters())
+                        if (parameter->name == value.name) {
+                            parameter->applyPresetValue(value.value);
+                            break;
+                        }
+            }
+            if (heldMixer && previousMode) {
+                applyBlendMode(*heldMixer, *previousMode);
+                heldMixer->dryWet()->setInputValue(previousMix);
+            }
+        },
+        undoManager, this);
 }
 
 void ISFSceneWrapper::regenerateIDs() {

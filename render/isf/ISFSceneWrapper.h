@@ -27,8 +27,11 @@ class ISFTrialRender;
 }  // namespace isf
 
 class Chain;
+class ISFMixer;
 class Project;
 class Track;
+class UndoManager;
+struct ShaderPreset;
 
 // One ISF shader instance: where its file comes from, its parameters and, built lazily on first
 // render, its GL scene. The render thread reads only the render-side copies (cachedParameters,
@@ -133,6 +136,11 @@ public:
 
     // The folder a project's packaged shaders were extracted to, while the project is read.
     static void setProjectShadersFolder(std::optional<std::filesystem::path> folder);
+    // Main thread: sets the preset's values on the parameters of the same name and type and, with
+    // a mixer, its blend mode (kept in the mixer's black-out family) and mix; registers an undo
+    // step "Apply Preset '<name>'" that restores what was there.
+    void applyPreset(const ShaderPreset& preset, ISFMixer* mixer, UndoManager* undoManager);
+
     // How long a shader from outside may take to compile and render its first frame.
     static void setTrialDeadline(std::chrono::milliseconds deadline);
 

@@ -23,7 +23,13 @@
 #include "platform/folders/StandardFolders.h"
 #include "platform/gpu/Texture.h"
 #include "platform/isf/ISFGLScene.h"
+#include "model/track/ISFMixer.h"
+#include "model/values/BoolValue.h"
+#include "platform/undo/UndoManager.h"
 #include "render/isf/BundledShaders.h"
+#include "render/isf/ISFLayerTransform.h"
+#include "render/isf/ISFResize.h"
+#include "render/isf/ShaderPreset.h"
 #include "render/isf/RenderPayloads.h"
 #include "render/kit/ISFRenderKit.h"
 #include "tests/model/support/RenderFrameDriver.h"
@@ -604,6 +610,117 @@ TEST_F(ISFSceneWrapperGLTest, ReleaseKeepsThePublishedListAndTearDownEmptiesIt) 
     wrapper->tearDown();
     testing::settle();
     EXPECT_TRUE(wrapper->parameters().empty());
+}
+
+
+// --- Presets ---
+
+TEST_F(ISFSceneWrapperTest, PresetSetsMatchingParametersAndMixerAndUndoes) {
+    nlohmann::json stored = {{"parameters", parseJSON(fixture("parameters/shader_parameters.json"))},
+                             {"isf_source", {{"bundled", {{"_0", "Feedback"}}}}}};
+    auto wrapper = read(stored.dump());
+    auto amount = wrapper->parameters()[0]->value.get<FloatValue>();
+    auto on = wrapper->parameters()[1]->value.get<BoolValue>();
+    auto mixer = ISFMixer::create(ISFMixer::BlendMode::max, true);
+    mixer->dryWet()->setInputValue(0.8f);
+    testing::settle();
+
+    ShaderPreset preset;
+    preset.name = "Soft";
+    preset.parameterValues = {
+        {"amount", ParameterType::float_, {PresetValue::Float{0.75f}}},
+        {"on", ParameterType::float_, {PresetValue::Float{0.0f}}},  // same name, other type: ignored
+        {"missing", ParameterType::float_, {PresetValue::Float{0.1f}}},
+    };
+    preset.blendMode = "multiply";
+    preset.mix = 0.4f;
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    wrapper->applyPreset(preset, mixer.get(), &undo);
+    testing::settle();
+    EXPECT_FLOAT_EQ(amount->inputValue(), 0.75f);
+    EXPECT_TRUE(on->isOn());
+    EXPECT_EQ(mixer->blendMode.get(), ISFMixer::BlendMode::multiplyBO);
+    EXPECT_FLOAT_EQ(mixer->dryWet()->inputValue(), 0.4f);
+    EXPECT_EQ(undo.undoActionName(), "Apply Preset 'Soft'");
+
+    undo.undo();
+    testing::settle();
+    EXPECT_FLOAT_EQ(amount->inputValue(), 0.25f);
+    EXPECT_EQ(mixer->blendMode.get(), ISFMixer::BlendMode::maxBO);
+    EXPECT_FLOAT_EQ(mixer->dryWet()->inputValue(), 0.8f);
+
+    // Text that names no mode leaves the mode; the mix still applies.
+    preset.blendMode = "sparkle";
+    wrapper->applyPreset(preset, mixer.get(), nullptr);
+    testing::settle();
+    EXPECT_EQ(mixer->blendMode.get(), ISFMixer::BlendMode::maxBO);
+    EXPECT_FLOAT_EQ(mixer->dryWet()->inputValue(), 0.4f);
+}
+
+// --- Layer transform and resize stage ---
+
+TEST_F(ISFSceneWrapperTest, StagesStoreTheirWrapperAndRefuseABadOne) {
+    auto transform = std::make_shared<ISFLayerTransform>();
+    EXPECT_EQ(transform->wrapper->presetKey(), "bundled:Transform");
+    nlohmann::json stored = encodeToJSON(*transform);
+    EXPECT_EQ(stored, parseJSON(R"({"wrapper":{"parameters":[],"isf_source":{"bundled":{"_0":"Transform"}}}})"));
+
+    transform->wrapper->selectDefaults = {{"mode", 2}};
+    auto copy = transform->copy();
+    EXPECT_NE(copy->wrapper, transform->wrapper);
+    EXPECT_EQ(copy->wrapper->selectDefaults, transform->wrapper->selectDefaults);
+
+    const char* twoCases = R"({"wrapper":{"parameters":[],"isf_source":{"bundled":{"_0":"Resize"},"custom":{"localPath":"/a.fs"}}}})";
+    for (auto decodeStage : {+[](const char* text) { decodeFromBytes<std::shared_ptr<ISFLayerTransform>>(text); },
+                             +[](const char* text) { decodeFromBytes<std::shared_ptr<ISFResize>>(text); }}) {
+        try {
+            decodeStage(twoCases);
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::typeMismatch);
+            EXPECT_NE(std::string(error.what()).find("transform"), std::string::npos) << error.what();
+        }
+    }
+    auto resize = decodeFromBytes<std::shared_ptr<ISFResize>>(
+        R"({"wrapper":{"parameters":[],"isf_source":{"bundled":{"_0":"Resize"}}}})");
+    EXPECT_EQ(resize->wrapper->name(), "Resize");
+}
+
+TEST_F(ISFSceneWrapperGLTest, ResizePassesThroughOnlyWhatIsAlreadyRight) {
+    ISFRenderKit::sharedBufferPool();
+    ISFResize stage;
+    auto right = solid({1, 2, 3, 255});
+    Wrapper::Image out;
+    frame([&] { out = stage.resize(right, nullptr, project_.get(), {8, 8}, false); });
+    EXPECT_EQ(out, right);
+    EXPECT_FALSE(stage.wrapper->isf);  // nothing was built for it
+
+    struct Case {
+        const char* what;
+        gpu::ImageBuffer::Size size;
+        bool flipped;
+        bool hdr;
+    };
+    const Case cases[] = {
+        {"a fraction of a pixel off", {8, 7.5}, false, false},
+        {"flipped", {8, 8}, true, false},
+        {"8-bit under HDR is still fine", {8, 8}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto input = solid({1, 2, 3, 255});
+        input->setFlipped(c.flipped);
+        project_->cachedHDREnabled = c.hdr;
+        frame([&] { out = stage.resize(input, nullptr, project_.get(), c.size, true); });
+        ASSERT_TRUE(out);
+        if (std::string(c.what) == "8-bit under HDR is still fine") {
+            EXPECT_EQ(out, input);
+        } else {
+            EXPECT_NE(out, input);
+            EXPECT_EQ(pixel(*out, 2, 2), (Pixel{1, 2, 3, 255}));
+        }
+    }
 }
 
 }  // namespace
