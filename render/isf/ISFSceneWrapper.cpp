@@ -208,7 +208,7 @@ std::shared_ptr<ISFSceneWrapper> ISFSceneWrapper::initAPI(ISFShaderResponse resp
         logf("🔍 [ISFSceneWrapper+init] WARNING — rawFragmentSource contains VERTEX_SHADER_START marker! id=%s "
              "title=%s fragmentLen=%zu",
              response.id.c_str(), response.title.value_or("").c_str(), response.rawFragmentSource.size());
-    auto path = ISFShaderSources::shared().saveISF(response, temporary);
+    auto path = ISFShaderSources::shared()->saveISF(response, temporary);
     if (!path)
         throw DecodingError::valueNotFound("ISFSceneWrapper", DecodingError::Context{{}, "Failed to save ISF file", nullptr});
     std::string title = response.title.value_or("");
@@ -258,7 +258,7 @@ std::shared_ptr<ISFSceneWrapper> ISFSceneWrapper::initCustom(std::string localPa
 
     if (backup) {
         wrapper->displayName = backup->title.value_or("");
-    } else if (auto sidecar = ISFShaderSources::shared().sidecarDisplayName(localPath); sidecar && !sidecar->empty()) {
+    } else if (auto sidecar = ISFShaderSources::shared()->sidecarDisplayName(localPath); sidecar && !sidecar->empty()) {
         wrapper->displayName = *sidecar;
     } else {
         wrapper->displayName = derivedName(localPath);
@@ -267,7 +267,7 @@ std::shared_ptr<ISFSceneWrapper> ISFSceneWrapper::initCustom(std::string localPa
 }
 
 void ISFSceneWrapper::setParameters(ParameterList parameters) {
-    ISFShaderSources::shared().applyInputMetadata(parameters, filename);
+    ISFShaderSources::shared()->applyInputMetadata(parameters, filename);
     parameters_ = parameters;
     renderMutexWrite([weak = weak_from_this(), parameters = std::move(parameters)]() mutable {
         if (auto wrapper = weak.lock()) wrapper->cachedParameters_ = std::move(parameters);
@@ -325,6 +325,8 @@ std::string ISFSceneWrapper::restoredFileName(const std::string& wantedName, con
 std::optional<fs::path> ISFSceneWrapper::restoreFromBackup(const std::string& localPath,
                                                            const std::optional<ISFShaderResponse>& backup) {
     if (!backup || backup->rawFragmentSource.empty()) return std::nullopt;
+    // A source too large to be read back would be rewritten on every restore.
+    if (backup->rawFragmentSource.size() > limits::maximumShaderSourceBytes) return std::nullopt;
     auto name = SafePath::sanitizedComponent(lastComponent(localPath));
     if (!name) return std::nullopt;
     fs::path folder = QuilloraFileManager::folderURL(Folder::customISF);
@@ -410,7 +412,7 @@ void ISFSceneWrapper::inflate(Project* /*project*/, bool skipParameters) {
         if (!exists) {
             std::optional<fs::path> healed;
             if (auto* api = std::get_if<API>(&cachedSource_)) {
-                healed = ISFShaderSources::shared().saveISF(api->response, false);
+                healed = ISFShaderSources::shared()->saveISF(api->response, false);
                 if (healed) logf("[ISFSceneWrapper+inflate] self-healed API shader, restored=%s", healed->c_str());
             } else if (auto* custom = std::get_if<Custom>(&cachedSource_)) {
                 healed = restoreFromBackup(custom->localPath, custom->originalShader);
@@ -725,6 +727,11 @@ void ISFSceneWrapper::pushParameters(Track* track, Project* project, const Image
         }
         if (!full && !changed) continue;
         if (auto* texture = parameter->value.get<TextureValue>()) {
+            // A slot pushes before it renders and has no input yet: the render binds it then.
+            if (!input && texture->threadSource().kind() == TextureSource::Kind::inputTexture) {
+                inputTextureBindPending_ = true;
+                continue;
+            }
             if (auto image = resolveTexture(*texture, input, project))
                 scene.setBufferForInputImageKey(std::move(image), parameter->name);
             continue;
@@ -751,9 +758,15 @@ ISFSceneWrapper::Image ISFSceneWrapper::render(Project* project, Track* track, c
     double time = renderTime(timeChoice, project);
     if (input) scene->setFilterInputImageBuffer(input);
     if (!parametersAlreadyPushed) pushParameters(track, project, input, chain);
+    bool bindInputTextures = inputTextureBindPending_ && input;
+    if (bindInputTextures) inputTextureBindPending_ = false;
     for (const auto& parameter : cachedParameters_) {
         auto* texture = parameter->value.get<TextureValue>();
-        if (!texture || texture->threadSource().kind() == TextureSource::Kind::inputTexture) continue;
+        if (!texture) continue;
+        if (texture->threadSource().kind() == TextureSource::Kind::inputTexture) {
+            if (bindInputTextures) scene->setBufferForInputImageKey(input, parameter->name);
+            continue;
+        }
         if (auto image = resolveTexture(*texture, input, project))
             scene->setBufferForInputImageKey(std::move(image), parameter->name);
     }
@@ -927,7 +940,7 @@ std::shared_ptr<ISFSceneWrapper> ISFSceneWrapper::decode(const Decoder& decoder)
                 .value_or(ParameterList{});
         std::erase(parameters, nullptr);
         // Not yet seen by any frame: both lists are set here.
-        ISFShaderSources::shared().applyInputMetadata(parameters, wrapper->filename);
+        ISFShaderSources::shared()->applyInputMetadata(parameters, wrapper->filename);
         wrapper->parameters_ = parameters;
         wrapper->cachedParameters_ = parameters;
         wrapper->shouldInflateParams = parameters.empty();

@@ -183,6 +183,8 @@ private:
     std::string cachedFilename_;
     Source cachedSource_;
     std::unique_ptr<PendingTrial> pendingTrial_;
+    // A full push without an input left the input-fed texture inputs for the next render.
+    bool inputTextureBindPending_ = false;
 };
 
 template <>

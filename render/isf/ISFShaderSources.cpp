@@ -24,9 +24,9 @@ void ISFShaderSources::applyInputMetadata(const std::vector<std::shared_ptr<Para
 
 std::optional<std::string> ISFShaderSources::sidecarDisplayName(const std::filesystem::path&) { return std::nullopt; }
 
-ISFShaderSources& ISFShaderSources::shared() {
+std::shared_ptr<ISFShaderSources> ISFShaderSources::shared() {
     std::lock_guard lock(installedMutex());
-    return *installed();
+    return installed();
 }
 
 void ISFShaderSources::install(std::shared_ptr<ISFShaderSources> sources) {

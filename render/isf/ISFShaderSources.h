@@ -28,7 +28,7 @@ public:
     // The non-empty display name from the shader's metadata sidecar, or none.
     virtual std::optional<std::string> sidecarDisplayName(const std::filesystem::path& shaderPath);
 
-    static ISFShaderSources& shared();
+    static std::shared_ptr<ISFShaderSources> shared();
     // Null restores the default.
     static void install(std::shared_ptr<ISFShaderSources> sources);
 };

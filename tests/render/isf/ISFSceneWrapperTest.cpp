@@ -723,5 +723,27 @@ TEST_F(ISFSceneWrapperGLTest, ResizePassesThroughOnlyWhatIsAlreadyRight) {
     }
 }
 
+// A slot pushes its parameters before it renders, without the input; texture inputs fed from
+// the input still see it.
+TEST_F(ISFSceneWrapperGLTest, InputFedTexturesAreBoundWhenTheSlotPushedFirst) {
+    fs::path file = customFolder() / "Second.fs";
+    writeFile(file, R"(/*{"ISFVSN": "2", "INPUTS": [{"NAME": "inputImage", "TYPE": "image"},
+        {"NAME": "blendImage", "TYPE": "image"}]}*/
+void main() { gl_FragColor = IMG_THIS_NORM_PIXEL(blendImage); }
+)");
+    auto wrapper = Wrapper::initCustom(file.string(), std::nullopt);
+    wrapper->inflate(project_.get(), false);
+    testing::settle();
+    ASSERT_TRUE(wrapper->isf);
+    auto input = solid({0, 90, 180, 255});
+    Wrapper::Image out;
+    frame([&] {
+        wrapper->updateRenderValues(nullptr, project_.get(), nullptr);
+        out = wrapper->render(project_.get(), nullptr, input, Wrapper::noTimeSource, {8, 8}, true, nullptr, false);
+    });
+    ASSERT_TRUE(out);
+    EXPECT_EQ(pixel(*out, 4, 4), (Pixel{0, 90, 180, 255}));
+}
+
 }  // namespace
 }  // namespace quillora
