@@ -394,11 +394,13 @@ std::shared_ptr<isf::ISFGLScene> ISFSceneWrapper::buildScene(const fs::path& fil
 }
 
 void ISFSceneWrapper::inflate(Project* /*project*/, bool skipParameters) {
-    if (isf && !isf->programReady() && !hasFailedCompile) {
-        logf("[ISFSceneWrapper+inflate] AUTO-RECOVERY — programReady=false hasFailedCompile=false thread=%s",
-             threadDescription().c_str());
-    } else if (isf) {
-        return;
+    if (isf) {
+        // A failed scene stays until a reload, so a broken shader is not rebuilt every frame.
+        if (isf->programReady() || hasFailedCompile) return;
+        if (!pendingTrial_)
+            logf("[ISFSceneWrapper+inflate] AUTO-RECOVERY — programReady=false hasFailedCompile=false thread=%s",
+                 threadDescription().c_str());
+        if (isInRenderPass()) isf.reset();
     }
 
     fs::path file = cachedFilename_;
