@@ -30,7 +30,7 @@ ISFShaderResponse ISFShaderResponse::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
     ISFShaderResponse response;
     response.id = container.decode<std::string>("id");
-    response.createdAt = container.decodeIfPresent<std::string>("createdAt").value_or("");
+    response.createdAt = container.decodeLeniently<std::string>("createdAt");
     response.updatedAt = container.decodeLeniently<std::string>("updatedAt");
     response.title = container.decodeLeniently<std::string>("title");
     response.thumbnailCloudinaryId = container.decodeLeniently<std::string>("thumbnailCloudinaryId");
@@ -56,7 +56,7 @@ ISFShaderResponse ISFShaderResponse::decode(const Decoder& decoder) {
 void ISFShaderResponse::encode(Encoder& encoder) const {
     KeyedEncodingContainer container = encoder.container();
     container.encode("id", id);
-    container.encode("createdAt", createdAt);
+    container.encodeIfPresent("createdAt", createdAt);
     container.encodeIfPresent("updatedAt", updatedAt);
     container.encodeIfPresent("title", title);
     container.encodeIfPresent("thumbnailCloudinaryId", thumbnailCloudinaryId);
@@ -65,8 +65,9 @@ void ISFShaderResponse::encode(Encoder& encoder) const {
     container.encodeIfPresent("username", username);
     container.encodeIfPresent("creatorId", creatorId);
     if (shaderType) container.encode("shaderType", shaderTypeNames[static_cast<size_t>(*shaderType)]);
-    container.encode("publicCategories", publicCategories);
-    container.encode("privateCategories", privateCategories);
+    // Empty lists are left out, so a record read without them is written as it was.
+    if (!publicCategories.empty()) container.encode("publicCategories", publicCategories);
+    if (!privateCategories.empty()) container.encode("privateCategories", privateCategories);
     container.encode("rawFragmentSource", rawFragmentSource);
     container.encode("rawVertexSource", rawVertexSource);
     container.encodeIfPresent("isFavorite", isFavorite);

@@ -15,7 +15,8 @@ struct ISFShaderResponse {
     enum class ShaderType { filter, generator, displacement, feedbackEffect };
 
     std::string id;
-    std::string createdAt;
+    // ISO-8601; a record read without one is written without one.
+    std::optional<std::string> createdAt;
     std::optional<std::string> updatedAt;
     std::optional<std::string> title;
     std::optional<std::string> thumbnailCloudinaryId;

@@ -222,6 +222,21 @@ TEST_F(ISFSceneWrapperTest, CustomWrapperWithoutBackupStoresTheFileAsItsBackup) 
     EXPECT_EQ(write(*read(stored.dump())), stored);
 }
 
+TEST_F(ISFSceneWrapperTest, BackupRecordsAreWrittenAsTheyWereRead) {
+    fs::path file = customFolder() / "Same.fs";
+    writeFile(file, "void main() {}");
+    for (const char* record : {R"({"id":"x","rawFragmentSource":"void main() {}","rawVertexSource":""})",
+                               R"({"id":"x","createdAt":"2025-01-01T00:00:00Z","title":"T","shaderType":"filter",
+                                   "publicCategories":["Glow"],"rawFragmentSource":"void main() {}",
+                                   "rawVertexSource":"","gpuComplexity":3})"}) {
+        SCOPED_TRACE(record);
+        nlohmann::json stored = {{"parameters", nlohmann::json::array()},
+                                 {"isf_source", {{"custom", {{"localPath", file.string()},
+                                                             {"originalShader", parseJSON(record)}}}}}};
+        EXPECT_EQ(write(*read(stored.dump())), stored);
+    }
+}
+
 TEST_F(ISFSceneWrapperTest, CustomWrapperWhoseFileIsGoneWritesItsSourceUnchanged) {
     std::string text = nlohmann::json{{"parameters", nlohmann::json::array()},
                                       {"isf_source", {{"custom", {{"localPath", (customFolder() / "Gone.fs").string()}}}}}}
