@@ -46,5 +46,11 @@ inline constexpr std::size_t maximumDefaultsFileBytes = 64u * 1024u * 1024u;
 
 // Shaders: texture memory that one shader's passes and imported images may take together.
 inline constexpr std::uint64_t maximumShaderTextureBytes = 1024ull * 1024ull * 1024ull;
+// A shader source file read for a project's embedded backup or compared with one.
+inline constexpr std::size_t maximumShaderSourceBytes = 8u * 1024u * 1024u;
+// Category names of one shader record.
+inline constexpr std::size_t maximumShaderCategories = 1024;
+// Parameters of one shader effect.
+inline constexpr std::size_t maximumShaderParameters = 4096;
 
 }  // namespace quillora::limits
