@@ -6,6 +6,7 @@
 #include "app/platform/QtInputFeed.h"
 #include "model/values/playlists/PlaylistUndo.h"
 #include "platform/undo/UndoManager.h"
+#include "render/isf/RenderPayloads.h"
 #include "render/text/FreeTypeTextRasterizer.h"
 #include "model/global/RenderMutex.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     QtInputFeed inputFeed(&application);
     FileChooser::setShared(std::make_shared<QtFileChooser>());
     FreeTypeTextRasterizer::install();
+    // Shader slots read from files become live shader effects.
+    registerRenderPayloads();
     auto undoManager = std::make_shared<UndoManager>();
     undoManager->setLevelsOfUndo(20);
     PlaylistUndo::setUndoManager(undoManager);

@@ -1,50 +1,23 @@
 #include "render/mixer/BlendShaderFiles.h"
 
-#include <mutex>
-#include <system_error>
 #include <utility>
 
+#include "platform/coding/StoredLimits.h"
 #include "platform/files/WholeFile.h"
-#include "platform/isf/ISFDoc.h"
+#include "render/isf/BundledShaders.h"
 
 namespace quillora {
-namespace {
 
-std::mutex folderMutex;
-std::filesystem::path explicitFolder;
-
-std::filesystem::path searchedFolder() {
-    std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    std::filesystem::path base = executable.parent_path();
-    for (const std::filesystem::path& candidate :
-         {base / "shaders" / "blend", base / ".." / "share" / "quillora" / "shaders" / "blend"})
-        if (std::filesystem::is_directory(candidate, error)) return candidate.lexically_normal();
-    return {};
+std::optional<std::filesystem::path> BlendShaderFiles::path() {
+    auto shaders = BundledShaders::folder();
+    if (!shaders) return std::nullopt;
+    return *shaders / "blend" / "Blend.fs";
 }
-
-}  // namespace
-
-std::filesystem::path BlendShaderFiles::folder() {
-    {
-        std::lock_guard lock(folderMutex);
-        if (!explicitFolder.empty()) return explicitFolder;
-    }
-    // Searched once: the executable does not move while it runs.
-    static const std::filesystem::path searched = searchedFolder();
-    return searched;
-}
-
-void BlendShaderFiles::setFolder(std::filesystem::path folder) {
-    std::lock_guard lock(folderMutex);
-    explicitFolder = std::move(folder);
-}
-
-std::filesystem::path BlendShaderFiles::path() { return folder() / fileName; }
 
 std::optional<std::string> BlendShaderFiles::source(ISFMixer::BlendMode mode) {
-    FileResult<std::string> text = WholeFile::read(path(), isf::ISFDoc::maxSourceBytes);
+    auto file = path();
+    if (!file) return std::nullopt;
+    FileResult<std::string> text = WholeFile::read(*file, limits::maximumShaderSourceBytes);
     if (!text) return std::nullopt;
     std::string& shader = text.value();
     // The defines go right after the JSON header, where the shader's own text begins.

@@ -71,7 +71,7 @@ std::unique_ptr<isf::ISFGLScene> ISFMixerBlend::makeBlendScene(BlendMode mode,
     auto scene = std::make_unique<isf::ISFGLScene>(context, ISFRenderKit::defaultGLPixelFormat());
     // A missing or broken file leaves a scene that renders nothing; the render says so.
     std::optional<std::string> source = BlendShaderFiles::source(mode);
-    if (source) scene->useSource(*source, std::nullopt, BlendShaderFiles::folder());
+    if (source) scene->useSource(*source, std::nullopt, BlendShaderFiles::path()->parent_path());
     if (!source || !scene->programReady())
         logf("[ISFMixer] blend shader for %s did not load", std::string(ISFMixer::rawValue(mode)).c_str());
     return scene;

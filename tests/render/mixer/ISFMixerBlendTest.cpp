@@ -16,6 +16,7 @@
 #include "platform/gpu/Texture.h"
 #include "platform/isf/ISFGLScene.h"
 #include "render/kit/ISFRenderKit.h"
+#include "render/isf/BundledShaders.h"
 #include "render/mixer/BlendShaderFiles.h"
 #include "tests/model/support/RenderFrameDriver.h"
 #include "tests/support/HeadlessGL.h"
@@ -28,15 +29,15 @@ using BlendMode = ISFMixer::BlendMode;
 using Image = std::shared_ptr<gpu::ImageBuffer>;
 using Colour = std::array<double, 4>;
 
-const std::filesystem::path kBlendFolder = std::filesystem::path(QUILLORA_SOURCE_DIR) / "shaders" / "blend";
+const std::filesystem::path kShaderFolder = std::filesystem::path(QUILLORA_SOURCE_DIR) / "shaders";
 
 class ISFMixerBlendTest : public testing::HeadlessGL {
 protected:
     void SetUp() override {
         HeadlessGL::SetUp();
-        BlendShaderFiles::setFolder(kBlendFolder);
+        BundledShaders::setFolder(kShaderFolder);
     }
-    void TearDown() override { BlendShaderFiles::setFolder({}); }
+    void TearDown() override { BundledShaders::setFolder(std::nullopt); }
 
     // Colours are 0…1; y counts from the bottom.
     static Image image(int width, int height, const std::function<Colour(int, int)>& colour) {
@@ -98,7 +99,7 @@ TEST_F(ISFMixerBlendTest, EveryModeCompilesFromTheOneBlendFile) {
     EXPECT_EQ(multiply->find("#define BLEND_BLACK_OUT"), std::string::npos);
     EXPECT_NE(multiplyBO->find("#define BLEND_MODE_multiply\n#define BLEND_BLACK_OUT\n"), std::string::npos);
 
-    BlendShaderFiles::setFolder("/nonexistent/quillora-blend");
+    BundledShaders::setFolder("/nonexistent/quillora-shaders");
     EXPECT_EQ(BlendShaderFiles::source(BlendMode::mix), std::nullopt);
 }
 
