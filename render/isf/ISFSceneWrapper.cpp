@@ -249,9 +249,13 @@ std::shared_ptr<ISFSceneWrapper> ISFSceneWrapper::initCustom(std::string localPa
         wrapper->filename = localPath;
     } else {
         // Stands for the outside path: the file of that name in the custom folder, when it ever exists.
+        // It is written back as that file too, so a project reads the same way every time.
         auto inside = component ? SafePath::join(QuilloraFileManager::folderURL(Folder::customISF), *component)
                                 : std::nullopt;
-        wrapper->filename = inside ? inside->string() : noFile;
+        if (inside)
+            adopt(*inside);
+        else
+            wrapper->filename = noFile;
     }
     wrapper->cachedFilename_ = wrapper->filename;
     wrapper->cachedSource_ = wrapper->isfSource;

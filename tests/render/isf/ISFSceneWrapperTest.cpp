@@ -261,7 +261,14 @@ TEST_F(ISFSceneWrapperTest, PathsOutsideTheShaderFoldersAreNeverRead) {
     EXPECT_EQ(plain->filename, (customFolder() / "secret.fs").string());
     nlohmann::json stored = write(*plain);
     EXPECT_FALSE(stored["isf_source"]["custom"].contains("originalShader"));
-    EXPECT_EQ(stored["isf_source"]["custom"]["localPath"], outside.string());
+    // It is written as the file it stands for, so the project reads the same way next time.
+    EXPECT_EQ(stored["isf_source"]["custom"]["localPath"], (customFolder() / "secret.fs").string());
+    EXPECT_EQ(dumpJSON(write(*read(dumpJSON(stored)))), dumpJSON(stored));
+    // With that file present, the backup written beside it reads back to the same form.
+    writeFile(customFolder() / "secret.fs", "void main() {}");
+    nlohmann::json withBackup = write(*Wrapper::initCustom(outside.string(), std::nullopt));
+    EXPECT_TRUE(withBackup["isf_source"]["custom"].contains("originalShader"));
+    EXPECT_EQ(dumpJSON(write(*read(dumpJSON(withBackup)))), dumpJSON(withBackup));
 
     auto healed = Wrapper::initCustom("/etc/../etc/passwd", backup("x", "void main() {}"));
     EXPECT_EQ(healed->filename, (customFolder() / "passwd").string());
