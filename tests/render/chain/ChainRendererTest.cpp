@@ -224,9 +224,10 @@ TEST_F(ChainRendererTest, AGeneratorWithoutInputReturnsNothingButKeepsItsOutput)
 }
 
 TEST_F(ChainRendererTest, KindsThatRenderNothingPassTheirInputThrough) {
-    // Stages rendered elsewhere and renderers not built yet.
+    // Stages rendered elsewhere, renderers not built yet, and a texture sampler whose source
+    // yields nothing (it shows the slot input).
     for (Kind kind : {Kind::feedback, Kind::mask, Kind::textureResizer, Kind::gif, Kind::externalVideo, Kind::camera,
-                      Kind::gpuEffect, Kind::capturer}) {
+                      Kind::gpuEffect, Kind::capturer, Kind::textureSampler}) {
         auto payload = std::make_shared<StoredRendererPayload>(kind, OpaqueStoredForm(nlohmann::json::object()));
         auto slot = wrapping(ISFRenderWrapper::payload(kind, payload));
         Image input = solid(kInput);
