@@ -21,6 +21,10 @@
 
 namespace quillora {
 
+namespace gpu {
+class ImageBuffer;
+}
+
 class Chain;
 class ISFMixer;
 class MappableParameter;
@@ -71,6 +75,10 @@ public:
     TimeSource cachedTimeSource() const { return cachedTimeSource_.load(std::memory_order_relaxed); }
     TimeMultiplier cachedTimeMultiplier() const { return cachedTimeMultiplier_.load(std::memory_order_relaxed); }
     bool renderIsEnabled() const { return _renderIsEnabled.load(std::memory_order_relaxed); }
+    // Written by the slot's render on the render thread only: the renderer's last output before
+    // the blend, and the last measured render time in milliseconds (while profiling).
+    std::shared_ptr<gpu::ImageBuffer> isfBuffer;
+    double lastRenderTime = 0;
 
     // Render thread, inside the frame, before the slot renders: the mixer's dry/wet, then the
     // renderer's per-frame values by kind (its payload's, or an embedded chain's parameters
