@@ -950,7 +950,7 @@ void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previo
     }
     std::shared_ptr<Chain> live = cachedModules_[static_cast<size_t>(index)];
     cachedLaserOscillator_ = live->cachedLaserOscillator();
-    bool crossfade = previous && crossfadeEnabled_->isOn() && previous != live && isRunning;
+    bool crossfade = previous && crossfadeEnabled_->cachedRenderValue() && previous != live && isRunning;
     if (crossfade) {
         previousModule = previous;
         activeChainCache_ = live;

@@ -402,6 +402,31 @@ TEST_F(ChainCrossfadeTest, DurationIsNeverBelowAHundredthAndAFrameGapCountsAQuar
     EXPECT_NEAR(subject->chainCrossfadeTransition.fraction, 0.25, 1e-9);
 }
 
+// The switch set-up runs on the render side and reads the crossfade switch as the render side
+// holds it, not as the main thread has just set it.
+TEST_F(TrackRendererTest, ChainSwitchReadsTheCrossfadeSwitchOfTheRenderSide) {
+    struct Case {
+        bool renderSide;
+        Track::TransitionState expected;
+    };
+    for (const Case& row : {Case{true, Track::TransitionState::crossfading}, Case{false, Track::TransitionState::idle}}) {
+        auto subject = track(2);
+        setLevel(*subject, 1);
+        renderOver(*subject, solid(kRed));
+        ASSERT_TRUE(subject->isRunning);
+        subject->crossfadeEnabled()->setIsOn(row.renderSide);
+        testing::settle();
+        {
+            // The main thread's new state is still waiting for the render side.
+            testing::HeldFrame frame;
+            subject->crossfadeEnabled()->setIsOn(!row.renderSide);
+            subject->applyChainTransition(1, subject->modules()[0], false);
+            EXPECT_EQ(subject->transitionState, row.expected) << row.renderSide;
+        }
+        testing::settle();
+    }
+}
+
 TEST_F(TrackRendererTest, CompositionRendersTracksInOrderAndAdvancesTheFrame) {
     auto lower = track();
     auto upper = track();
