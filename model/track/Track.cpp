@@ -1723,6 +1723,7 @@ void Track::updateRenderValues(Project* project, double now) {
     if (isPostFXEnabled_->cachedRenderValue())
         for (const auto& slot : cachedLockedEffects_)
             if (slot) slot->updateRenderValues(this, project, nullptr);
+    if (cachedCrossfadeBlendSelect_) cachedCrossfadeBlendSelect_->updateForFrame(this, project, nullptr);
     crossfadeDurationInput_->updateForFrame(this, project, nullptr);
     updateChainPads(project, now);
     updateEjectTrigger(project, now);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "model/track/TrackType.h"
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValue.h"
+#include "model/values/SelectValue.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/gpu/Texture.h"
@@ -400,6 +402,36 @@ TEST_F(ChainCrossfadeTest, DurationIsNeverBelowAHundredthAndAFrameGapCountsAQuar
     subject->crossfadeDuration = 1;
     step(1.0, solid(kRed), solid(kBlue));
     EXPECT_NEAR(subject->chainCrossfadeTransition.fraction, 0.25, 1e-9);
+}
+
+// The interface's blend select picks the crossfade's mode from the frame it changes on.
+TEST_F(ChainCrossfadeTest, BlendSelectChoosesTheCrossfadeMode) {
+    const auto& selectable = ISFMixer::selectableBlendModes();
+    auto add = std::find(selectable.begin(), selectable.end(), ISFMixer::BlendMode::addBO);
+    ASSERT_NE(add, selectable.end());
+    subject->crossfadeBlendSelect.get()->setSelected(add - selectable.begin());
+    testing::settle();
+    setLevel(*subject, 1);
+    subject->crossfadeDuration = 1;
+    step(0.25, solid(kRed), solid(kBlue));
+    ASSERT_TRUE(subject->renderState->chainMixer);
+    EXPECT_EQ(subject->renderState->chainMixer->blendMode.get(), ISFMixer::BlendMode::addBO);
+}
+
+TEST_F(TrackRendererTest, NextTriggerSwitchesToTheNextChainOnTheMainQueue) {
+    auto subject = track(3);
+    setLevel(*subject, 1);
+    renderOver(*subject, solid(kRed));
+    subject->nextTrigger()->setIsOn(true);
+    testing::settle();
+    renderOver(*subject, solid(kRed));
+    EXPECT_EQ(subject->activeChainIndex(), 0) << "the switch waits for the main queue";
+    testing::settle();
+    EXPECT_EQ(subject->activeChainIndex(), 1);
+    // Held on, the trigger has no new edge.
+    renderOver(*subject, solid(kRed));
+    testing::settle();
+    EXPECT_EQ(subject->activeChainIndex(), 1);
 }
 
 // The switch set-up runs on the render side and reads the crossfade switch as the render side
