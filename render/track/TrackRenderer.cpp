@@ -20,7 +20,6 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/isf/ISFGLScene.h"
 #include "platform/isf/ISFVal.h"
-#include "platform/log/Log.h"
 #include "render/chain/ChainRenderer.h"
 #include "render/chain/EffectSlotRenderer.h"
 #include "render/isf/ISFResize.h"
@@ -244,11 +243,7 @@ Image TrackRenderer::render(Track& track, Project& project, const Image& input,
     if (track.isMasterTrack) return mapped;
     if (!frame.base && !input) return mapped;
     if (!mapped) return nullptr;
-    // No 3-D pass draws an opaque image here, so the pass-through decision is always off.
-    if (track._debugOpaquePassThrough) {
-        track._debugOpaquePassThrough = false;
-        logLine("[BLEND-DEBUG-PASSTHROUGH] track=" + track.id.uuidString() + " opaque 3D pass-through off");
-    }
+    // Only an opaque 3-D image may skip the blend, and no 3-D pass runs here yet.
     return ISFMixerBlend::blend(*track.mixer(), &project, blendBase, mapped, &track, size, true, false);
 }
 

@@ -71,9 +71,10 @@ protected:
         texture->upload(std::span<const std::uint8_t>(pixels));
         return gpu::ImageBuffer::make(std::move(*texture));
     }
-    static Colour centre(const Image& buffer) {
+    static Colour centre(const Image& buffer) { return at(buffer, buffer->width() / 2, buffer->height() / 2); }
+    static Colour at(const Image& buffer, int x, int y) {
         auto data = buffer->texture().readFloats();
-        size_t i = static_cast<size_t>(((buffer->height() / 2) * buffer->width() + buffer->width() / 2) * 4);
+        size_t i = static_cast<size_t>((y * buffer->width() + x) * 4);
         if (buffer->pixelFormat() == gpu::PixelFormat::BGRA8) return {data[i + 2], data[i + 1], data[i], data[i + 3]};
         return {data[i], data[i + 1], data[i + 2], data[i + 3]};
     }
@@ -273,6 +274,25 @@ TEST_F(TrackRendererTest, CornerPinAtTheUnitSquareLeavesTheImage) {
     ASSERT_NE(result, nullptr);
     EXPECT_COLOUR_NEAR(centre(result), kGreen, "pinned");
     ASSERT_TRUE(subject->renderState && subject->renderState->mappingShader);
+}
+
+// Right corners pulled to the middle: the image fills the left half only.
+TEST_F(TrackRendererTest, CornerPinSqueezesTheImageIntoItsQuad) {
+    auto subject = track();
+    setLevel(*subject, 1);
+    subject->outputMapping()->setTopRight({0.5, 0});
+    subject->outputMapping()->setBottomRight({0.5, 1});
+    subject->outputMapping()->setEnabled(true);
+    subject->completeSetup();
+    testing::settle();
+    Frame frame;
+    frame.base = solid(kRed);
+    Image result =
+        inFrame([&] { return TrackRenderer::render(*subject, *project, solid(kGreen), nullptr, size, frame); });
+    ASSERT_NE(result, nullptr);
+    // The new track's blend is max: the pinned image over the base, the base alone outside it.
+    EXPECT_COLOUR_NEAR(at(result, 1, kSide / 2), (Colour{1, 1, 0, 1}), "left half");
+    EXPECT_COLOUR_NEAR(at(result, kSide - 2, kSide / 2), kRed, "right half");
 }
 
 TEST_F(TrackRendererTest, OverrideSizeFollowsTheProjectRatioUnlessItKeepsItsOwn) {
