@@ -41,8 +41,8 @@ public:
     const std::shared_ptr<BoolValue>& nextTrigger() const override { return track_.nextTrigger(); }
     const std::shared_ptr<BoolValue>& prevTrigger() const override { return track_.prevTrigger(); }
     const std::shared_ptr<BoolValue>& randomTrigger() const override { return track_.randomTrigger(); }
-    // The n-th crossfade curve eases like the n-th slot easing.
-    SlotEasing effectiveEasing() const override { return static_cast<SlotEasing>(track_.crossfadeCurve); }
+    // The easing of the crossfade as the render side set it up.
+    SlotEasing effectiveEasing() const override { return track_.chainCrossfadeTransition.easing; }
 
 private:
     const Track& track_;
