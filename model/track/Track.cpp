@@ -512,6 +512,7 @@ void Track::renameSyphonOutput(const std::string& newName) {
 void Track::setCrossfadeBlendMode(ISFMixer::BlendMode mode) {
     objectWillChange.emit();
     crossfadeBlendMode_ = mode;
+    writeRenderSide([mode](Track& self) { self.cachedCrossfadeBlendMode_ = mode; });
     syncBlendSelectFromMode();
 }
 
@@ -564,7 +565,8 @@ void Track::completeSetup() {
                      type = trackType.get(), laserOscillator = std::move(laserOscillator), mapping = outputMapping_,
                      aspectRatio = overrideAspectRatio_, rendering = overrideRendering_, background = backgroundRender_,
                      syphonOut = syphonOutEnabled_, highPrecision = highPrecisionRendering_, trackName = name.get(),
-                     selected = activeChainIndex_, momentary = momentaryMode_, feedback = feedback_](Track& self) mutable {
+                     selected = activeChainIndex_, momentary = momentaryMode_, feedback = feedback_,
+                     crossfadeMode = crossfadeBlendMode_, crossfadeSelect = crossfadeBlendSelect.get()](Track& self) mutable {
         self.cachedModules_.swap(modules);
         self.cachedLockedEffects_.swap(lockedEffects);
         self.cachedLockedPreEffects_.swap(lockedPreEffects);
@@ -580,9 +582,12 @@ void Track::completeSetup() {
         self.cachedSelectedIndex_ = selected;
         self.cachedMomentaryMode_ = momentary;
         self.cachedFeedback_.swap(feedback);
+        self.cachedCrossfadeBlendMode_ = crossfadeMode;
+        self.cachedCrossfadeBlendSelect_.swap(crossfadeSelect);
         MainQueue::async([modules = std::move(modules), lockedEffects = std::move(lockedEffects),
                           lockedPreEffects = std::move(lockedPreEffects), laserOscillator = std::move(laserOscillator),
-                          mapping = std::move(mapping), feedback = std::move(feedback)] {});
+                          mapping = std::move(mapping), feedback = std::move(feedback),
+                          crossfadeSelect = std::move(crossfadeSelect)] {});
     });
     renderSideShared_ = true;
     subscribeToBlendSelect();
@@ -945,7 +950,7 @@ void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previo
     }
     std::shared_ptr<Chain> live = cachedModules_[static_cast<size_t>(index)];
     cachedLaserOscillator_ = live->cachedLaserOscillator();
-    bool crossfade = previous && crossfadeEnabled_->isOn() && previous != live && isRunning;
+    bool crossfade = previous && crossfadeEnabled_->cachedRenderValue() && previous != live && isRunning;
     if (crossfade) {
         previousModule = previous;
         activeChainCache_ = live;
@@ -1718,6 +1723,7 @@ void Track::updateRenderValues(Project* project, double now) {
     if (isPostFXEnabled_->cachedRenderValue())
         for (const auto& slot : cachedLockedEffects_)
             if (slot) slot->updateRenderValues(this, project, nullptr);
+    if (cachedCrossfadeBlendSelect_) cachedCrossfadeBlendSelect_->updateForFrame(this, project, nullptr);
     crossfadeDurationInput_->updateForFrame(this, project, nullptr);
     updateChainPads(project, now);
     updateEjectTrigger(project, now);

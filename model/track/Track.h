@@ -37,6 +37,7 @@ class SelectValue;
 class TrackMacro;
 class TrackMapping;
 class TrackMomentaryButton;
+class TrackRenderState;
 class UndoManager;
 class VideoEffect;
 struct ParameterSourceData;
@@ -303,6 +304,11 @@ public:
     const std::weak_ptr<Chain>& activeChainCache() const { return activeChainCache_; }
     const std::weak_ptr<Chain>& _renderInspectedChain() const { return renderInspectedChain_; }
     const std::shared_ptr<OpaqueStoredForm>& cachedLaserOscillator() const { return cachedLaserOscillator_; }
+    ISFMixer::BlendMode cachedCrossfadeBlendMode() const { return cachedCrossfadeBlendMode_; }
+    const std::shared_ptr<SelectValue>& cachedCrossfadeBlendSelect() const { return cachedCrossfadeBlendSelect_; }
+    // Render thread only: what the track render keeps between frames (its GL stages, the
+    // crossfade's mixer). Null until the first render.
+    std::shared_ptr<TrackRenderState> renderState;
     const TrackSyphonOutput& trackSyphonOutput() const { return trackSyphonOutput_; }
     // The publisher as the render thread drives it (starting, restarting, clearing the flag).
     TrackSyphonOutput& trackSyphonOutput() { return trackSyphonOutput_; }
@@ -543,6 +549,8 @@ private:
     bool cachedMomentaryMode_ = false;
     float cachedMomentaryFaderValue_ = 1.0f;
     std::shared_ptr<OpaqueStoredForm> cachedLaserOscillator_;
+    ISFMixer::BlendMode cachedCrossfadeBlendMode_ = ISFMixer::BlendMode::mixBO;
+    std::shared_ptr<SelectValue> cachedCrossfadeBlendSelect_;
     TrackSyphonOutput trackSyphonOutput_;
     std::optional<float> pendingFaderSweepTo_;
     std::optional<float> pendingFaderSweepFrom_;
