@@ -1739,12 +1739,12 @@ std::optional<float> Track::updateMomentaryFader(double now) {
         bypassed = fader_->manualSmoothing();
         fader_->setManualSmoothing(0);
     }
+    // The button publishes fillLevel and isActive itself, as the one writer of both.
     float level = button->advanceFader(now);
     // Only a change is written, so other writers of the fader keep their value meanwhile.
     if (level != cachedMomentaryFaderValue_ || std::isnan(level) || std::isnan(cachedMomentaryFaderValue_)) {
         fader_->applyValue(level);
         cachedMomentaryFaderValue_ = level;
-        button->publishActive(level >= 1);
     }
     return bypassed;
 }
