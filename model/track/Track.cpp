@@ -934,7 +934,8 @@ void Track::requestChainTransition(std::optional<int> previousIndex, bool follow
     });
 }
 
-void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previous, bool followCache) {
+void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previous, bool followCache,
+                                 bool allowCrossfade) {
     cachedSelectedIndex_ = index;
     if (!isPosition(index, cachedModules_.size()) || !cachedModules_[static_cast<size_t>(index)]) {
         activeChainCache_.reset();
@@ -945,7 +946,7 @@ void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previo
     }
     std::shared_ptr<Chain> live = cachedModules_[static_cast<size_t>(index)];
     cachedLaserOscillator_ = live->cachedLaserOscillator();
-    bool crossfade = previous && crossfadeEnabled_->isOn() && previous != live && isRunning;
+    bool crossfade = allowCrossfade && previous && crossfadeEnabled_->isOn() && previous != live && isRunning;
     if (crossfade) {
         previousModule = previous;
         activeChainCache_ = live;
@@ -1121,10 +1122,14 @@ bool Track::detachChain(const std::shared_ptr<Chain>& chain, UndoManager* undoMa
     if (undoManager) registerRemoveChainUndo(*found, position, oldIndex, undoManager);
     auto list = modules_;
     list.erase(list.begin() + position);
-    setModules(std::move(list));
-    int newIndex = clampChainIndex(oldIndex);
-    setActiveChainIndex(newIndex);
-    activeChainIndexCache = newIndex;
+    // The live chain stays live where it moved to; when it is the one removed, the chain that
+    // takes its place (or the new last one) goes live.
+    int newIndex = oldIndex;
+    if (oldIndex > position)
+        newIndex = oldIndex - 1;
+    else if (oldIndex == position)
+        newIndex = list.empty() ? -1 : std::min(oldIndex, static_cast<int>(list.size()) - 1);
+    replaceModules(std::move(list), newIndex);
     pingMIDI();
     return true;
 }
@@ -1150,7 +1155,62 @@ void Track::moveChainOffsets(size_t from, size_t to) {
     auto moved = list[from];
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), moved);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(to <= from ? from + 1 : from));
-    setModules(std::move(list));
+    // The live index follows the live chain to its new place.
+    int liveIndex = activeChainIndex_;
+    if (isPosition(liveIndex, modules_.size())) {
+        const auto& live = modules_[static_cast<size_t>(liveIndex)];
+        auto at = std::find(list.begin(), list.end(), live);
+        liveIndex = static_cast<int>(at - list.begin());
+    }
+    replaceModules(std::move(list), liveIndex);
+}
+
+void Track::replaceModules(std::vector<std::shared_ptr<Chain>> list, int liveIndex) {
+    std::shared_ptr<Chain> oldLive =
+        isPosition(activeChainIndex_, modules_.size()) ? modules_[static_cast<size_t>(activeChainIndex_)] : nullptr;
+    std::shared_ptr<Chain> oldCached = activeChainOnMain();
+    std::shared_ptr<Chain> newLive = isPosition(liveIndex, list.size()) ? list[static_cast<size_t>(liveIndex)] : nullptr;
+    bool switched = oldLive != newLive;
+    objectWillChange.emit();
+    modules_ = list;
+    activeChainIndex_ = liveIndex;
+    // List and index land in one write, so no frame pairs the new list with the old index.
+    writeRenderSide([list = std::move(list), liveIndex, previous = switched ? oldLive : nullptr](Track& self) mutable {
+        self.cachedModules_.swap(list);
+        MainQueue::async([old = std::move(list)] {});
+        auto fading = self.previousModule.lock();
+        if (fading && std::find(self.cachedModules_.begin(), self.cachedModules_.end(), fading) ==
+                          self.cachedModules_.end()) {
+            // A chain fading out that left the list is not seen again.
+            self.previousModule.reset();
+            self.transitionState = TransitionState::idle;
+            if (fading != self.activeChainCache_.lock()) fading->stop();
+        }
+        if (previous)
+            self.applyChainTransition(liveIndex, previous, false, false);
+        else
+            self.cachedSelectedIndex_ = liveIndex;
+    });
+    NotificationCenter::defaultCenter().post("PingMIDIUpdate");
+    for (const auto& chain : modules_) {
+        if (!chain) continue;
+        chain->parentTrack = weak_from_this();
+        chain->trackId = id;
+    }
+    if (switched) {
+        const auto& inspected = inspectedChain.get();
+        bool follow = !inspected || (oldLive && oldLive->id == inspected->id);
+        MainQueue::async([weak = weak_from_this(), follow] {
+            if (auto self = weak.lock()) self->chainSwitchFollowUp(true, follow);
+        });
+    }
+    // The interface index follows the chain it showed, or the live one when that chain left.
+    int cacheIndex = liveIndex;
+    if (oldCached) {
+        auto at = std::find(modules_.begin(), modules_.end(), oldCached);
+        if (at != modules_.end()) cacheIndex = static_cast<int>(at - modules_.begin());
+    }
+    activeChainIndexCache = cacheIndex;
 }
 
 int Track::clampChainIndex(int index) const {
@@ -1166,8 +1226,8 @@ void Track::reinsertChain(std::shared_ptr<Chain> chain, int index, int previousL
     auto list = modules_;
     size_t position = std::min(static_cast<size_t>(std::max(index, 0)), list.size());
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), chain);
-    setModules(std::move(list));
-    setActiveChainIndex(std::min(static_cast<int>(modules_.size()) - 1, previousLiveIndex));
+    int liveIndex = std::min(static_cast<int>(list.size()) - 1, previousLiveIndex);
+    replaceModules(std::move(list), liveIndex);
     pingMIDI();
 }
 

@@ -887,7 +887,7 @@ TEST(TrackChainEditingTest, NewChainsCarryTheTrackTypesContent) {
     testing::settle();
 }
 
-TEST(TrackChainEditingTest, RemovingKeepsTheLiveIndexInTheShorterList) {
+TEST(TrackChainEditingTest, RemovingKeepsTheLiveChainLive) {
     struct Row {
         size_t count;
         int live;
@@ -896,7 +896,7 @@ TEST(TrackChainEditingTest, RemovingKeepsTheLiveIndexInTheShorterList) {
         const char* remaining;
     };
     const Row rows[] = {
-        {1, 0, 0, -1, ""},   {3, 1, 0, 1, "12"}, {3, 2, 2, 1, "01"},
+        {1, 0, 0, -1, ""},   {3, 1, 0, 0, "12"}, {3, 2, 2, 1, "01"}, {3, 1, 1, 1, "02"},
         {3, 0, 1, 0, "02"},  {3, -1, 0, -1, "12"},
     };
     for (const Row& row : rows) {
@@ -919,6 +919,46 @@ TEST(TrackChainEditingTest, RemovingKeepsTheLiveIndexInTheShorterList) {
     }
     auto track = trackWithChains(1);
     EXPECT_FALSE(track->detachChain(Chain::create(), nullptr)) << "a chain of another track";
+}
+
+TEST(TrackChainEditingTest, ListEditsNeverSwitchTheOutputToAnotherChain) {
+    // A running track: after each edit the render side shows the chain that was live (or, when
+    // that one was removed, the chain that took its place), and a chain no longer live is stopped.
+    struct Row {
+        const char* edit;
+        std::function<void(Track&)> run;
+        int live;
+        const char* expectedLive;
+    };
+    auto removeAt = [](size_t index) { return [index](Track& track) { track.removeChain(track.modules()[index], nullptr); }; };
+    const Row rows[] = {
+        {"remove before the live chain", removeAt(0), 1, "C1"},
+        {"remove after the live chain", removeAt(2), 1, "C1"},
+        {"remove the live chain", removeAt(1), 1, "C2"},
+        {"remove the live last chain", removeAt(2), 2, "C1"},
+        {"move the live chain down", [](Track& track) { track.moveChain(1, 2, nullptr); }, 1, "C1"},
+        {"move another chain over it", [](Track& track) { track.moveChain(0, 2, nullptr); }, 1, "C1"},
+        {"move another chain before it", [](Track& track) { track.moveChain(2, 0, nullptr); }, 1, "C1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.edit);
+        auto track = trackWithChains(3);
+        track->selectChain(row.live);
+        track->setRunning(true);
+        testing::settle();
+        auto chains = track->modules();
+        row.run(*track);
+        testing::settle();
+        ASSERT_TRUE(track->activeChainOnMain());
+        EXPECT_EQ(track->activeChainOnMain()->name.get(), row.expectedLive);
+        auto shown = track->activeChainCache().lock();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->name.get(), row.expectedLive);
+        EXPECT_EQ(track->activeChain(), shown.get()) << "the render index names the same chain";
+        EXPECT_EQ(track->cachedSelectedIndex(), track->activeChainIndex());
+        for (const auto& chain : chains)
+            EXPECT_EQ(chain->isRunning(), chain == shown) << chain->name.get();
+    }
 }
 
 TEST(TrackChainEditingTest, ReinsertingClampsToTheList) {
@@ -958,10 +998,14 @@ TEST(TrackChainEditingTest, MovingChainsAndUndo) {
     for (const Row& row : rows) {
         auto track = trackWithChains(3);
         track->selectChain(1);
+        testing::settle();
+        auto live = track->modules()[1];
         Edits edits;
         edits.run([&](UndoManager* undo) { track->moveChain(row.from, row.to, undo); });
         EXPECT_EQ(order(*track), row.moved) << row.from << "->" << row.to;
-        EXPECT_EQ(track->activeChainIndex(), 1) << "the live index keeps its number";
+        int expected = static_cast<int>(std::string(row.moved).find('1'));
+        EXPECT_EQ(track->activeChainIndex(), expected) << "the live index follows the live chain";
+        EXPECT_EQ(track->activeChainIndexCache.get(), expected);
         if (std::string(row.moved) == "012") {
             EXPECT_FALSE(edits.undo.canUndo());
             continue;
@@ -969,8 +1013,10 @@ TEST(TrackChainEditingTest, MovingChainsAndUndo) {
         EXPECT_EQ(edits.undo.undoActionName(), "Move Chain");
         edits.undoStep();
         EXPECT_EQ(order(*track), "012");
+        EXPECT_EQ(track->activeChainIndex(), 1);
         edits.redoStep();
         EXPECT_EQ(order(*track), row.moved);
+        EXPECT_EQ(track->modules()[static_cast<size_t>(track->activeChainIndex())], live);
     }
 }
 
