@@ -22,6 +22,7 @@
 #include "model/sources/TransportStamp.h"
 #include "model/track/ISFFeedback.h"
 #include "model/chain/LegacyWorldSeed.h"
+#include "model/global/AnalyticsManager.h"
 #include "platform/coding/StoredLists.h"
 #include "model/track/TrackDecodeDepth.h"
 #include "model/track/TrackMapping.h"
@@ -882,6 +883,15 @@ void removeScene3DObjects(Chain& chain, const std::shared_ptr<OpaqueStoredForm>&
 
 }  // namespace
 
+namespace {
+
+// The label analytics events carry for a track's type.
+std::string analyticsTypeLabel(const std::optional<TrackType>& type) {
+    return type ? std::string(defaultName(*type)) : std::string("unknown");
+}
+
+}  // namespace
+
 std::shared_ptr<Chain> Track::activeChainOnMain() const {
     int64_t index = activeChainIndexCache.get();
     if (index < 0 || static_cast<uint64_t>(index) >= modules_.size()) return nullptr;
@@ -895,13 +905,18 @@ void Track::activeChainIndexDidSet(int oldIndex) {
     // The timeline's chain lane is told of switches once the timeline is loaded here.
     bool follow = changed && shouldInspectionFollow(oldIndex);
     MainQueue::async([weak = weak_from_this(), changed, follow] {
-        if (auto self = weak.lock()) self->chainSwitchFollowUp(changed, follow);
+        if (auto self = weak.lock())
+            self->chainSwitchFollowUp(changed, follow);
+        else if (changed)
+            AnalyticsManager::shared().track(AnalyticsEvent::chainSwitched(analyticsTypeLabel(std::nullopt)));
     });
 }
 
 void Track::chainSwitchFollowUp(bool changed, bool follow) {
     rebuildMacros(false);
-    if (changed && follow) inspectLiveChain();
+    if (!changed) return;
+    if (follow) inspectLiveChain();
+    AnalyticsManager::shared().track(AnalyticsEvent::chainSwitched(analyticsTypeLabel(trackType.get())));
 }
 
 bool Track::shouldInspectionFollow(int oldIndex) const {
@@ -1063,6 +1078,7 @@ std::shared_ptr<Chain> Track::newChain(bool select, UndoManager* undoManager) {
     }
     addChain(chain, select, undoManager);
     chain->migrateLegacyModMappings();
+    AnalyticsManager::shared().track(AnalyticsEvent::chainCreated());
     return chain;
 }
 
@@ -1100,6 +1116,7 @@ void Track::duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* und
     setModules(std::move(list));
     setActiveChainIndex(static_cast<int>(modules_.size()) - 1);
     pingMIDI();
+    AnalyticsManager::shared().track(AnalyticsEvent::chainDuplicated(analyticsTypeLabel(trackType.get())));
 }
 
 void Track::registerRemoveChainUndo(const std::shared_ptr<Chain>& chain, int index, int previousLiveIndex,
@@ -1138,6 +1155,7 @@ void Track::removeChain(const std::shared_ptr<Chain>& chain, UndoManager* undoMa
     if (!detachChain(chain, undoManager)) return;
     // Nothing can bring it back: its GPU resources go now.
     if (!undoManager) chain->tearDown();
+    AnalyticsManager::shared().track(AnalyticsEvent::chainDeleted(analyticsTypeLabel(trackType.get())));
 }
 
 void Track::moveChain(int from, int to, UndoManager* undoManager) {
@@ -1201,7 +1219,10 @@ void Track::replaceModules(std::vector<std::shared_ptr<Chain>> list, int liveInd
         const auto& inspected = inspectedChain.get();
         bool follow = !inspected || (oldLive && oldLive->id == inspected->id);
         MainQueue::async([weak = weak_from_this(), follow] {
-            if (auto self = weak.lock()) self->chainSwitchFollowUp(true, follow);
+            if (auto self = weak.lock())
+                self->chainSwitchFollowUp(true, follow);
+            else
+                AnalyticsManager::shared().track(AnalyticsEvent::chainSwitched(analyticsTypeLabel(std::nullopt)));
         });
     }
     // The interface index follows the chain it showed, or the live one when that chain left.

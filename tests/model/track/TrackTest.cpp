@@ -10,6 +10,8 @@
 
 #include "model/chain/AutoPlayer.h"
 #include "model/chain/Chain.h"
+#include "model/global/AnalyticsClient.h"
+#include "model/global/AnalyticsManager.h"
 #include "model/modulation/TrackMacro.h"
 #include "model/modulation/GlobalTime.h"
 #include "model/parameters/ParameterSourceData.h"
@@ -1018,6 +1020,63 @@ TEST(TrackChainEditingTest, MovingChainsAndUndo) {
         EXPECT_EQ(order(*track), row.moved);
         EXPECT_EQ(track->modules()[static_cast<size_t>(track->activeChainIndex())], live);
     }
+}
+
+// Collects what reaches the analytics client while it is installed: the event name, followed
+// by its track type label when it has one.
+class RecordingAnalytics : public AnalyticsClient {
+public:
+    static std::shared_ptr<RecordingAnalytics> install() {
+        auto client = std::make_shared<RecordingAnalytics>();
+        AnalyticsManager::shared().setClient(client);
+        return client;
+    }
+    static void uninstall() { AnalyticsManager::shared().setClient(nullptr); }
+
+    void track(const std::string& name, const AnalyticsProperties& properties) override {
+        std::lock_guard lock(mutex_);
+        auto type = properties.find("track_type");
+        events_.push_back(type == properties.end() ? name : name + " " + std::get<std::string>(type->second));
+    }
+    // Everything recorded since the last call, in order.
+    std::vector<std::string> take() {
+        testing::settle();
+        AnalyticsManager::shared().flush();
+        std::lock_guard lock(mutex_);
+        return std::exchange(events_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+TEST(TrackChainEditingTest, ChainEditsAndSwitchesAreReported) {
+    auto analytics = RecordingAnalytics::install();
+    auto track = Track::createWithType(TrackType::threeD, std::nullopt, false);
+    testing::settle();
+    analytics->take();
+    track->newChain(false, nullptr);
+    EXPECT_EQ(analytics->take(), std::vector<std::string>{"Chain Created"});
+    track->duplicateChain(track->modules()[0], nullptr);
+    EXPECT_EQ(analytics->take(), (std::vector<std::string>{"Chain Duplicated 3D", "Chain Switched 3D"}));
+    track->selectChain(track->activeChainIndex());
+    EXPECT_TRUE(analytics->take().empty()) << "selecting the live chain again is no switch";
+    track->removeChain(track->modules()[1], nullptr);
+    EXPECT_EQ(analytics->take(), std::vector<std::string>{"Chain Deleted 3D"});
+    track->removeChain(track->modules()[1], nullptr);
+    EXPECT_EQ(analytics->take(), (std::vector<std::string>{"Chain Deleted 3D", "Chain Switched 3D"}))
+        << "removing the live chain switches to the one that takes its place";
+    track->trackType = std::nullopt;
+    track->newChain(false, nullptr);
+    track->selectChain(1);
+    EXPECT_EQ(analytics->take(), (std::vector<std::string>{"Chain Created", "Chain Switched unknown"}));
+    track->trackType = TrackType::threeD;
+    track->setActiveChainIndex(0);
+    track.reset();
+    EXPECT_EQ(analytics->take(), std::vector<std::string>{"Chain Switched unknown"})
+        << "a switch whose track is gone is still reported";
+    RecordingAnalytics::uninstall();
 }
 
 TEST(TrackChainEditingTest, DuplicatingAppendsALiveCopy) {
