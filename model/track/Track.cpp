@@ -23,6 +23,9 @@
 #include "model/track/ISFFeedback.h"
 #include "model/chain/LegacyWorldSeed.h"
 #include "model/global/AnalyticsManager.h"
+#include "model/parameters/ChainIndexEntries.h"
+#include "model/parameters/ParameterIndexEntry.h"
+#include "model/sources/MIDIParameterMappings.h"
 #include "platform/coding/StoredLists.h"
 #include "model/track/TrackDecodeDepth.h"
 #include "model/track/TrackMapping.h"
@@ -1103,7 +1106,28 @@ void Track::addChain(std::shared_ptr<Chain> chain, bool select, UndoManager* und
     pingMIDI();
 }
 
-void Track::duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager) {
+namespace {
+
+// Gives each parameter of the copy the MIDI mapping of its counterpart in the original, paired
+// by their place in the two index walks; nothing when the walks differ in length.
+void copyMIDIMappings(const Chain& original, const Chain& copy, MIDIParameterMappings& midiManager) {
+    std::vector<ParameterIndexEntry> from = ChainIndexEntries::entries(original, "");
+    std::vector<ParameterIndexEntry> to = ChainIndexEntries::entries(copy, "");
+    if (from.size() != to.size()) {
+        logLine("[CHAIN-DUPLICATE] parameter counts differ (" + std::to_string(from.size()) + " and " +
+                std::to_string(to.size()) + "), MIDI mappings not copied");
+        return;
+    }
+    for (size_t index = 0; index < from.size(); ++index)
+        if (auto snapshot = midiManager.snapshotForParameter(from[index].id))
+            midiManager.applySnapshot(*snapshot, to[index].id);
+}
+
+}  // namespace
+
+void Track::duplicateChain(const std::shared_ptr<Chain>& chainRef, UndoManager* undoManager, Project* project) {
+    // Held here: the argument may be an element of the list replaced below.
+    std::shared_ptr<Chain> chain = chainRef;
     if (!chain) return;
     auto copy = chain->deepCopy();
     if (!copy) return;
@@ -1115,6 +1139,7 @@ void Track::duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* und
     list.push_back(copy);
     setModules(std::move(list));
     setActiveChainIndex(static_cast<int>(modules_.size()) - 1);
+    if (project) copyMIDIMappings(*chain, *copy, project->midiManager());
     pingMIDI();
     AnalyticsManager::shared().track(AnalyticsEvent::chainDuplicated(analyticsTypeLabel(trackType.get())));
 }
@@ -1151,7 +1176,9 @@ bool Track::detachChain(const std::shared_ptr<Chain>& chain, UndoManager* undoMa
     return true;
 }
 
-void Track::removeChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager) {
+void Track::removeChain(const std::shared_ptr<Chain>& chainRef, UndoManager* undoManager) {
+    // Held here: the argument may be an element of the list the removal replaces.
+    std::shared_ptr<Chain> chain = chainRef;
     if (!detachChain(chain, undoManager)) return;
     // Nothing can bring it back: its GPU resources go now.
     if (!undoManager) chain->tearDown();

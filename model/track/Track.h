@@ -406,7 +406,8 @@ public:
     std::shared_ptr<Chain> newChain(bool select, UndoManager* undoManager);
     void addChain(std::shared_ptr<Chain> chain, bool select, UndoManager* undoManager);
     // A deep copy named "<name> (copy)" appended and made live; nothing when the copy fails.
-    void duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager);
+    // With a project, the MIDI mappings of the chain's parameters are carried to the copy's.
+    void duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager, Project* project = nullptr);
     void removeChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager);
     // Removes the chain (by id); the live chain stays live at its new index, and when it is the
     // one removed the chain that takes its place (or the new last one) goes live. False when the

@@ -14,7 +14,10 @@
 #include "model/global/AnalyticsManager.h"
 #include "model/modulation/TrackMacro.h"
 #include "model/modulation/GlobalTime.h"
+#include "model/parameters/ChainIndexEntries.h"
+#include "model/parameters/ParameterIndexEntry.h"
 #include "model/parameters/ParameterSourceData.h"
+#include "model/sources/MIDIParameterMappings.h"
 #include "model/parameters/Parameter.h"
 #include "model/project/Project.h"
 #include "model/sources/OSCValueTable.h"
@@ -963,6 +966,24 @@ TEST(TrackChainEditingTest, ListEditsNeverSwitchTheOutputToAnotherChain) {
     }
 }
 
+TEST(TrackChainEditingTest, RemovingWithoutUndoTearsDownTheRemovedChainOnly) {
+    // The chain is passed as an element of the track's own list, which the removal replaces.
+    std::vector<std::shared_ptr<testing::FakeRendererPayload>> payloads;
+    std::vector<std::shared_ptr<Chain>> chains;
+    for (int index = 0; index < 3; ++index) {
+        payloads.push_back(std::make_shared<testing::FakeRendererPayload>());
+        chains.push_back(Chain::createWithEffects({testing::slotWith(ISFRenderWrapper::Kind::isf, payloads.back())}));
+    }
+    auto track = Track::create();
+    track->setModules(chains);
+    testing::settle();
+    track->removeChain(track->modules()[0], nullptr);
+    testing::settle();
+    EXPECT_EQ(payloads[0]->tearDowns, 1);
+    EXPECT_EQ(payloads[1]->tearDowns, 0) << "the chain that moved into the removed one's place";
+    EXPECT_EQ(payloads[2]->tearDowns, 0);
+}
+
 TEST(TrackChainEditingTest, ReinsertingClampsToTheList) {
     struct Row {
         size_t count;
@@ -1072,8 +1093,16 @@ TEST(TrackChainEditingTest, ChainEditsAndSwitchesAreReported) {
     track->selectChain(1);
     EXPECT_EQ(analytics->take(), (std::vector<std::string>{"Chain Created", "Chain Switched unknown"}));
     track->trackType = TrackType::threeD;
-    track->setActiveChainIndex(0);
-    track.reset();
+    testing::settle();
+    {
+        // The held frame keeps the set-up queued, so the track goes with the last reference here.
+        testing::HeldFrame frame;
+        track->setActiveChainIndex(0);
+        std::weak_ptr<Track> weak = track;
+        track.reset();
+        EXPECT_TRUE(weak.expired());
+        frame.release();
+    }
     EXPECT_EQ(analytics->take(), std::vector<std::string>{"Chain Switched unknown"})
         << "a switch whose track is gone is still reported";
     RecordingAnalytics::uninstall();
@@ -1091,6 +1120,45 @@ TEST(TrackChainEditingTest, DuplicatingAppendsALiveCopy) {
     edits.undoStep();
     EXPECT_EQ(track->modules().size(), 2u);
     EXPECT_EQ(track->activeChainIndex(), 1);
+}
+
+// MIDI assignments kept by parameter identifier.
+struct MIDIAssignments final : MIDIParameterMappings {
+    std::optional<ParameterMIDIMapSnapshot> snapshotForParameter(const UUID& id) override {
+        auto found = maps.find(id);
+        if (found == maps.end()) return std::nullopt;
+        return found->second;
+    }
+    void applySnapshot(const ParameterMIDIMapSnapshot& snapshot, const UUID& id) override { maps[id] = snapshot; }
+    std::map<UUID, ParameterMIDIMapSnapshot> maps;
+};
+
+TEST(TrackChainEditingTest, DuplicatingCarriesTheMIDIMappingsToTheCopy) {
+    auto project = Project::create();
+    auto midi = std::make_shared<MIDIAssignments>();
+    project->setMidiManager(midi);
+    auto track = trackWithChains(1);
+    auto original = track->modules()[0];
+    std::vector<ParameterIndexEntry> entries = ChainIndexEntries::entries(*original, "");
+    ASSERT_GE(entries.size(), 2u);
+    ParameterMIDIMapSnapshot first;
+    first.controller = 21;
+    ParameterMIDIMapSnapshot last;
+    last.noteNumber = 60;
+    midi->maps[entries.front().id] = first;
+    midi->maps[entries.back().id] = last;
+
+    track->duplicateChain(original, nullptr, project.get());
+    ASSERT_EQ(track->modules().size(), 2u);
+    std::vector<ParameterIndexEntry> copied = ChainIndexEntries::entries(*track->modules()[1], "");
+    ASSERT_EQ(copied.size(), entries.size());
+    EXPECT_EQ(midi->maps.size(), 4u) << "both mappings carried, the original's kept";
+    EXPECT_EQ(midi->maps[copied.front().id].controller, 21);
+    EXPECT_EQ(midi->maps[copied.back().id].noteNumber, 60);
+
+    track->duplicateChain(original, nullptr, nullptr);
+    EXPECT_EQ(midi->maps.size(), 4u) << "without a project nothing is carried";
+    testing::settle();
 }
 
 TEST(TrackChainEditingTest, UnloadingAndLoadingAgainWithUndo) {
