@@ -1415,6 +1415,67 @@ void Track::regenerateIDs() {
         if (entry.reassignId) entry.reassignId();
 }
 
+void Track::takeContents(Track& source) {
+    if (&source == this) return;
+    name = source.name.get();
+    color = source.color.get();
+    colorNuance = source.colorNuance.get();
+    isMasterTrack = source.isMasterTrack;
+    trackType = source.trackType.get();
+    setOverrideRendering(source.overrideRendering_);
+    setOverrideAspectRatio(source.overrideAspectRatio_);
+    setOverrideRenderSize(source.overrideRenderSize_);
+    setBackgroundRender(source.backgroundRender_);
+    setSyphonOutEnabled(source.syphonOutEnabled_);
+    setCrossfadeBlendMode(source.crossfadeBlendMode_);
+    setMomentaryMode(source.momentaryMode_);
+    setOutputMapping(source.outputMapping_);
+
+    // The render thread reads these members while a frame runs: they change under the render
+    // lock (the frame's own, inside one), never beside a frame.
+    auto share = [&] {
+        crossfadeDuration = source.crossfadeDuration;
+        crossfadeCurve = source.crossfadeCurve;
+        trackAutoPlay_ = source.trackAutoPlay_;
+        isPreFXEnabled_ = source.isPreFXEnabled_;
+        isPostFXEnabled_ = source.isPostFXEnabled_;
+        crossfadeEnabled_ = source.crossfadeEnabled_;
+        isMuted_ = source.isMuted_;
+        isSoloed_ = source.isSoloed_;
+    };
+    objectWillChange.emit();
+    if (isInRenderPass()) {
+        share();
+    } else {
+        std::lock_guard lock(renderMutex());
+        share();
+    }
+    trackAutoPlay_->setDelegate(weak_from_this());
+    // The mixer's black-out switch belongs to the mixer: its state is taken, not the object.
+    mixer_->setBlackOut(source.mixer_->blackOut()->isOn());
+    fader_->copyState(*source.fader_);
+    chainSelect_->copyState(*source.chainSelect_);
+    crossfadeDurationInput_->copyState(*source.crossfadeDurationInput_);
+    mixer_->dryWet()->copyState(*source.mixer_->dryWet());
+    feedback_->dryWet()->copyState(*source.feedback_->dryWet());
+    mixer_->blendMode = source.mixer_->blendMode.get();
+    mixer_->refreshActiveBlendMode();
+
+    setModules(source.modules_);
+    if (const auto& inspected = inspectedChain.get()) {
+        auto same = std::find_if(modules_.begin(), modules_.end(),
+                                 [&](const auto& chain) { return chain && chain->id == inspected->id; });
+        inspectedChain = same == modules_.end() ? nullptr : *same;
+    }
+    setLockedEffects(source.lockedEffects_);
+    setLockedPreEffects(source.lockedPreEffects_);
+    setMacros(source.macros_);
+    setEnabledMacroCount(source.enabledMacroCount_);
+    setActiveChainIndex(source.activeChainIndex_);
+    // 3-D objects are kept as their stored forms: there is no point-cloud renderer to hand over.
+    completeSetup();
+}
+
 void Track::tearDown() {
     for (const auto& chain : modules_)
         if (chain) chain->tearDown();

@@ -984,6 +984,78 @@ TEST(TrackChainEditingTest, RemovingWithoutUndoTearsDownTheRemovedChainOnly) {
     EXPECT_EQ(payloads[2]->tearDowns, 0);
 }
 
+TEST(TrackTest, TakingContentsOfARecalledTrack) {
+    auto source = Track::createWithType(TrackType::threeD, std::nullopt, false);
+    source->newChain(false, nullptr);
+    source->name = "Recalled";
+    source->color = TrackColor::orange;
+    source->colorNuance = 2;
+    source->isMasterTrack = true;
+    source->setOverrideRendering(true);
+    source->setOverrideAspectRatio(true);
+    source->setBackgroundRender(true);
+    source->crossfadeDuration = 2.5f;
+    source->crossfadeCurve = Track::CrossfadeCurve::expoInOut;
+    source->setCrossfadeBlendMode(ISFMixer::BlendMode::screenBO);
+    source->setMomentaryMode(true);
+    source->fader()->setInputValue(0.25f);
+    source->chainSelect()->setInputValue(0.75f);
+    source->mixer()->dryWet()->setInputValue(0.4f);
+    source->mixer()->blackOut()->setIsOn(true);
+    source->setLockedEffects({VideoEffect::create(ISFRenderWrapper(), EffectType::effect)});
+    source->setEnabledMacroCount(2);
+    source->setActiveChainIndex(1);
+    testing::settle();
+
+    auto track = trackWithChains(2);
+    auto fader = track->fader();
+    track->inspectedChain = track->modules()[0];
+    track->takeContents(*source);
+    EXPECT_EQ(track->inspectedChain.get(), nullptr) << "the inspected chain is not among the new chains";
+    testing::settle();
+
+    EXPECT_EQ(track->name.get(), "Recalled");
+    EXPECT_EQ(track->color.get(), TrackColor::orange);
+    EXPECT_EQ(track->colorNuance.get(), 2);
+    EXPECT_TRUE(track->isMasterTrack);
+    EXPECT_EQ(track->trackType.get(), TrackType::threeD);
+    EXPECT_TRUE(track->overrideRendering());
+    EXPECT_TRUE(track->overrideAspectRatio());
+    EXPECT_TRUE(track->backgroundRender());
+    EXPECT_EQ(track->crossfadeDuration, 2.5f);
+    EXPECT_EQ(track->crossfadeCurve, Track::CrossfadeCurve::expoInOut);
+    EXPECT_EQ(track->crossfadeBlendMode(), ISFMixer::BlendMode::screenBO);
+    EXPECT_TRUE(track->momentaryMode());
+    EXPECT_EQ(track->outputMapping(), source->outputMapping());
+
+    EXPECT_EQ(track->fader(), fader) << "value states are copied into the track's own values";
+    EXPECT_FLOAT_EQ(track->fader()->inputValue(), 0.25f);
+    EXPECT_FLOAT_EQ(track->chainSelect()->inputValue(), 0.75f);
+    EXPECT_FLOAT_EQ(track->mixer()->dryWet()->inputValue(), 0.4f);
+    EXPECT_TRUE(track->mixer()->blackOut()->isOn());
+    for (auto [mine, theirs] : {std::pair{track->isMuted(), source->isMuted()},
+                                {track->isSoloed(), source->isSoloed()},
+                                {track->crossfadeEnabled(), source->crossfadeEnabled()},
+                                {track->isPreFXEnabled(), source->isPreFXEnabled()},
+                                {track->isPostFXEnabled(), source->isPostFXEnabled()}})
+        EXPECT_EQ(mine, theirs) << "switches are shared";
+    EXPECT_EQ(track->trackAutoPlay(), source->trackAutoPlay());
+    EXPECT_EQ(track->trackAutoPlay()->delegate(), track) << "the auto-player now drives the receiving track";
+
+    EXPECT_EQ(track->modules(), source->modules());
+    EXPECT_EQ(track->modules()[0]->parentTrack.lock(), track);
+    EXPECT_EQ(track->inspectedChain.get(), source->modules()[1]) << "then the inspector follows the live chain";
+    EXPECT_EQ(track->lockedEffects(), source->lockedEffects());
+    EXPECT_EQ(track->macros(), source->macros());
+    EXPECT_EQ(track->enabledMacroCount(), 2);
+    EXPECT_EQ(track->activeChainIndex(), 1);
+    EXPECT_EQ(track->activeChainIndexCache.get(), 1);
+    EXPECT_EQ(track->cachedModules(), source->modules()) << "the render side follows";
+    EXPECT_EQ(track->activeChainCache().lock(), source->modules()[1]);
+    EXPECT_EQ(track->cachedTrackType(), TrackType::threeD);
+    EXPECT_EQ(track->cachedLockedEffects(), source->lockedEffects());
+}
+
 TEST(TrackChainEditingTest, ReinsertingClampsToTheList) {
     struct Row {
         size_t count;
