@@ -20,6 +20,7 @@
 #include "model/parameters/VideoEffectIndexEntries.h"
 #include "model/project/Project.h"
 #include "model/sources/TransportStamp.h"
+#include "model/track/ChainPreset.h"
 #include "model/track/ISFFeedback.h"
 #include "model/chain/LegacyWorldSeed.h"
 #include "model/global/AnalyticsManager.h"
@@ -1474,6 +1475,43 @@ void Track::takeContents(Track& source) {
     setActiveChainIndex(source.activeChainIndex_);
     // 3-D objects are kept as their stored forms: there is no point-cloud renderer to hand over.
     completeSetup();
+}
+
+void Track::applyChainPreset(const ChainPreset& preset) {
+    auto copy = preset.chain()->deepCopy();
+    if (!copy) return;
+    copy->sourcePresetId = preset.chain()->id;
+    feedback_->dryWet()->setValue(preset.isFeedback.get() ? 0.6f : 0.0f);
+    if (auto live = activeChainOnMain()) live->tearDown();
+    copy->parentTrack = weak_from_this();
+    setModules({copy});
+    // The copy is the one chain and goes live: the index names it on both sides, so neither
+    // side points past the list.
+    objectWillChange.emit();
+    activeChainIndex_ = 0;
+    if (!trackType.get()) {
+        if (preset.chainTrackType)
+            applyTrackType(currentTrackType(*preset.chainTrackType));
+        else if (auto suggested = suggestedTrackType(*copy))
+            applyTrackType(*suggested);
+        else
+            applyTrackType(preset.resolvedTrackType());
+    }
+    setLockedEffects(preset.lockedEffects);
+    writeRenderSide([copy](Track& self) {
+        auto old = self.activeChainCache_.lock();
+        auto fading = self.previousModule.lock();
+        // The chains the copy replaces are no longer seen.
+        if (old && old != copy) old->stop();
+        if (fading && fading != copy) fading->stop();
+        self.previousModule.reset();
+        self.transitionState = TransitionState::idle;
+        self.activeChainCache_ = copy;
+        self.cachedSelectedIndex_ = 0;
+        self.cachedLaserOscillator_ = copy->cachedLaserOscillator();
+    });
+    activeChainIndexCache = 0;
+    copy->start();
 }
 
 void Track::tearDown() {

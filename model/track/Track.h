@@ -29,6 +29,7 @@ namespace quillora {
 class AutoPlayer;
 class BoolValue;
 class Chain;
+class ChainPreset;
 class FloatValue;
 class ISFFeedback;
 class OpaqueStoredForm;
@@ -395,6 +396,10 @@ public:
     void selectRandomChain();
     // Carries out a switch request of the triggers or pads on the main queue.
     void performSlotSwitch(SlotSwitchRequest request);
+    // Replaces the chains with a copy of the preset's chain, made live at once, and the locked
+    // effects with the preset's; an untyped track takes the preset's type. Nothing when the copy
+    // fails.
+    void applyChainPreset(const ChainPreset& preset);
     // Loads the chain at the index again as an undo step; registers "Load Chain".
     void reloadChain(int index, UndoManager* undoManager);
     // The crossfade length in seconds (render side): the mapped duration input, else the
