@@ -25,7 +25,19 @@ struct AnalyticsEvent {
     struct ParameterUnmapped {
         std::string source;
     };
-    using Case = std::variant<EffectAdded, ParameterMapped, ParameterUnmapped>;
+    struct ChainCreated {};
+    // The track's type label ("Layer", "3D", ... or "unknown").
+    struct ChainDuplicated {
+        std::string trackType;
+    };
+    struct ChainDeleted {
+        std::string trackType;
+    };
+    struct ChainSwitched {
+        std::string trackType;
+    };
+    using Case = std::variant<EffectAdded, ParameterMapped, ParameterUnmapped, ChainCreated, ChainDuplicated,
+                              ChainDeleted, ChainSwitched>;
 
     Case value;
 
@@ -36,8 +48,13 @@ struct AnalyticsEvent {
         return {ParameterMapped{std::move(source), isFirstTime}};
     }
     static AnalyticsEvent parameterUnmapped(std::string source) { return {ParameterUnmapped{std::move(source)}}; }
+    static AnalyticsEvent chainCreated() { return {ChainCreated{}}; }
+    static AnalyticsEvent chainDuplicated(std::string trackType) { return {ChainDuplicated{std::move(trackType)}}; }
+    static AnalyticsEvent chainDeleted(std::string trackType) { return {ChainDeleted{std::move(trackType)}}; }
+    static AnalyticsEvent chainSwitched(std::string trackType) { return {ChainSwitched{std::move(trackType)}}; }
 
-    // "Effect Added", "Parameter Mapped", "Parameter Unmapped".
+    // "Effect Added", "Parameter Mapped", "Parameter Unmapped", "Chain Created", "Chain Duplicated",
+    // "Chain Deleted", "Chain Switched".
     std::string displayName() const;
     AnalyticsProperties properties() const;
 };

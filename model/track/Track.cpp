@@ -20,8 +20,13 @@
 #include "model/parameters/VideoEffectIndexEntries.h"
 #include "model/project/Project.h"
 #include "model/sources/TransportStamp.h"
+#include "model/track/ChainPreset.h"
 #include "model/track/ISFFeedback.h"
 #include "model/chain/LegacyWorldSeed.h"
+#include "model/global/AnalyticsManager.h"
+#include "model/parameters/ChainIndexEntries.h"
+#include "model/parameters/ParameterIndexEntry.h"
+#include "model/sources/MIDIParameterMappings.h"
 #include "platform/coding/StoredLists.h"
 #include "model/track/TrackDecodeDepth.h"
 #include "model/track/TrackMapping.h"
@@ -887,6 +892,15 @@ void removeScene3DObjects(Chain& chain, const std::shared_ptr<OpaqueStoredForm>&
 
 }  // namespace
 
+namespace {
+
+// The label analytics events carry for a track's type.
+std::string analyticsTypeLabel(const std::optional<TrackType>& type) {
+    return type ? std::string(defaultName(*type)) : std::string("unknown");
+}
+
+}  // namespace
+
 std::shared_ptr<Chain> Track::activeChainOnMain() const {
     int64_t index = activeChainIndexCache.get();
     if (index < 0 || static_cast<uint64_t>(index) >= modules_.size()) return nullptr;
@@ -900,13 +914,18 @@ void Track::activeChainIndexDidSet(int oldIndex) {
     // The timeline's chain lane is told of switches once the timeline is loaded here.
     bool follow = changed && shouldInspectionFollow(oldIndex);
     MainQueue::async([weak = weak_from_this(), changed, follow] {
-        if (auto self = weak.lock()) self->chainSwitchFollowUp(changed, follow);
+        if (auto self = weak.lock())
+            self->chainSwitchFollowUp(changed, follow);
+        else if (changed)
+            AnalyticsManager::shared().track(AnalyticsEvent::chainSwitched(analyticsTypeLabel(std::nullopt)));
     });
 }
 
 void Track::chainSwitchFollowUp(bool changed, bool follow) {
     rebuildMacros(false);
-    if (changed && follow) inspectLiveChain();
+    if (!changed) return;
+    if (follow) inspectLiveChain();
+    AnalyticsManager::shared().track(AnalyticsEvent::chainSwitched(analyticsTypeLabel(trackType.get())));
 }
 
 bool Track::shouldInspectionFollow(int oldIndex) const {
@@ -939,7 +958,8 @@ void Track::requestChainTransition(std::optional<int> previousIndex, bool follow
     });
 }
 
-void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previous, bool followCache) {
+void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previous, bool followCache,
+                                 bool allowCrossfade) {
     cachedSelectedIndex_ = index;
     if (!isPosition(index, cachedModules_.size()) || !cachedModules_[static_cast<size_t>(index)]) {
         activeChainCache_.reset();
@@ -950,7 +970,8 @@ void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previo
     }
     std::shared_ptr<Chain> live = cachedModules_[static_cast<size_t>(index)];
     cachedLaserOscillator_ = live->cachedLaserOscillator();
-    bool crossfade = previous && crossfadeEnabled_->cachedRenderValue() && previous != live && isRunning;
+    bool crossfade =
+        allowCrossfade && previous && crossfadeEnabled_->cachedRenderValue() && previous != live && isRunning;
     if (crossfade) {
         previousModule = previous;
         activeChainCache_ = live;
@@ -1067,6 +1088,7 @@ std::shared_ptr<Chain> Track::newChain(bool select, UndoManager* undoManager) {
     }
     addChain(chain, select, undoManager);
     chain->migrateLegacyModMappings();
+    AnalyticsManager::shared().track(AnalyticsEvent::chainCreated());
     return chain;
 }
 
@@ -1091,7 +1113,28 @@ void Track::addChain(std::shared_ptr<Chain> chain, bool select, UndoManager* und
     pingMIDI();
 }
 
-void Track::duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager) {
+namespace {
+
+// Gives each parameter of the copy the MIDI mapping of its counterpart in the original, paired
+// by their place in the two index walks; nothing when the walks differ in length.
+void copyMIDIMappings(const Chain& original, const Chain& copy, MIDIParameterMappings& midiManager) {
+    std::vector<ParameterIndexEntry> from = ChainIndexEntries::entries(original, "");
+    std::vector<ParameterIndexEntry> to = ChainIndexEntries::entries(copy, "");
+    if (from.size() != to.size()) {
+        logLine("[CHAIN-DUPLICATE] parameter counts differ (" + std::to_string(from.size()) + " and " +
+                std::to_string(to.size()) + "), MIDI mappings not copied");
+        return;
+    }
+    for (size_t index = 0; index < from.size(); ++index)
+        if (auto snapshot = midiManager.snapshotForParameter(from[index].id))
+            midiManager.applySnapshot(*snapshot, to[index].id);
+}
+
+}  // namespace
+
+void Track::duplicateChain(const std::shared_ptr<Chain>& chainRef, UndoManager* undoManager, Project* project) {
+    // Held here: the argument may be an element of the list replaced below.
+    std::shared_ptr<Chain> chain = chainRef;
     if (!chain) return;
     auto copy = chain->deepCopy();
     if (!copy) return;
@@ -1103,7 +1146,9 @@ void Track::duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* und
     list.push_back(copy);
     setModules(std::move(list));
     setActiveChainIndex(static_cast<int>(modules_.size()) - 1);
+    if (project) copyMIDIMappings(*chain, *copy, project->midiManager());
     pingMIDI();
+    AnalyticsManager::shared().track(AnalyticsEvent::chainDuplicated(analyticsTypeLabel(trackType.get())));
 }
 
 void Track::registerRemoveChainUndo(const std::shared_ptr<Chain>& chain, int index, int previousLiveIndex,
@@ -1126,18 +1171,25 @@ bool Track::detachChain(const std::shared_ptr<Chain>& chain, UndoManager* undoMa
     if (undoManager) registerRemoveChainUndo(*found, position, oldIndex, undoManager);
     auto list = modules_;
     list.erase(list.begin() + position);
-    setModules(std::move(list));
-    int newIndex = clampChainIndex(oldIndex);
-    setActiveChainIndex(newIndex);
-    activeChainIndexCache = newIndex;
+    // The live chain stays live where it moved to; when it is the one removed, the chain that
+    // takes its place (or the new last one) goes live.
+    int newIndex = oldIndex;
+    if (oldIndex > position)
+        newIndex = oldIndex - 1;
+    else if (oldIndex == position)
+        newIndex = list.empty() ? -1 : std::min(oldIndex, static_cast<int>(list.size()) - 1);
+    replaceModules(std::move(list), newIndex);
     pingMIDI();
     return true;
 }
 
-void Track::removeChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager) {
+void Track::removeChain(const std::shared_ptr<Chain>& chainRef, UndoManager* undoManager) {
+    // Held here: the argument may be an element of the list the removal replaces.
+    std::shared_ptr<Chain> chain = chainRef;
     if (!detachChain(chain, undoManager)) return;
     // Nothing can bring it back: its GPU resources go now.
     if (!undoManager) chain->tearDown();
+    AnalyticsManager::shared().track(AnalyticsEvent::chainDeleted(analyticsTypeLabel(trackType.get())));
 }
 
 void Track::moveChain(int from, int to, UndoManager* undoManager) {
@@ -1155,7 +1207,65 @@ void Track::moveChainOffsets(size_t from, size_t to) {
     auto moved = list[from];
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), moved);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(to <= from ? from + 1 : from));
-    setModules(std::move(list));
+    // The live index follows the live chain to its new place.
+    int liveIndex = activeChainIndex_;
+    if (isPosition(liveIndex, modules_.size())) {
+        const auto& live = modules_[static_cast<size_t>(liveIndex)];
+        auto at = std::find(list.begin(), list.end(), live);
+        liveIndex = static_cast<int>(at - list.begin());
+    }
+    replaceModules(std::move(list), liveIndex);
+}
+
+void Track::replaceModules(std::vector<std::shared_ptr<Chain>> list, int liveIndex) {
+    std::shared_ptr<Chain> oldLive =
+        isPosition(activeChainIndex_, modules_.size()) ? modules_[static_cast<size_t>(activeChainIndex_)] : nullptr;
+    std::shared_ptr<Chain> oldCached = activeChainOnMain();
+    std::shared_ptr<Chain> newLive = isPosition(liveIndex, list.size()) ? list[static_cast<size_t>(liveIndex)] : nullptr;
+    bool switched = oldLive != newLive;
+    objectWillChange.emit();
+    modules_ = list;
+    activeChainIndex_ = liveIndex;
+    // List and index land in one write, so no frame pairs the new list with the old index.
+    writeRenderSide([list = std::move(list), liveIndex, previous = switched ? oldLive : nullptr](Track& self) mutable {
+        self.cachedModules_.swap(list);
+        MainQueue::async([old = std::move(list)] {});
+        auto fading = self.previousModule.lock();
+        if (fading && std::find(self.cachedModules_.begin(), self.cachedModules_.end(), fading) ==
+                          self.cachedModules_.end()) {
+            // A chain fading out that left the list is not seen again.
+            self.previousModule.reset();
+            self.transitionState = TransitionState::idle;
+            if (fading != self.activeChainCache_.lock()) fading->stop();
+        }
+        if (previous)
+            self.applyChainTransition(liveIndex, previous, false, false);
+        else
+            self.cachedSelectedIndex_ = liveIndex;
+    });
+    NotificationCenter::defaultCenter().post("PingMIDIUpdate");
+    for (const auto& chain : modules_) {
+        if (!chain) continue;
+        chain->parentTrack = weak_from_this();
+        chain->trackId = id;
+    }
+    if (switched) {
+        const auto& inspected = inspectedChain.get();
+        bool follow = !inspected || (oldLive && oldLive->id == inspected->id);
+        MainQueue::async([weak = weak_from_this(), follow] {
+            if (auto self = weak.lock())
+                self->chainSwitchFollowUp(true, follow);
+            else
+                AnalyticsManager::shared().track(AnalyticsEvent::chainSwitched(analyticsTypeLabel(std::nullopt)));
+        });
+    }
+    // The interface index follows the chain it showed, or the live one when that chain left.
+    int cacheIndex = liveIndex;
+    if (oldCached) {
+        auto at = std::find(modules_.begin(), modules_.end(), oldCached);
+        if (at != modules_.end()) cacheIndex = static_cast<int>(at - modules_.begin());
+    }
+    activeChainIndexCache = cacheIndex;
 }
 
 int Track::clampChainIndex(int index) const {
@@ -1171,8 +1281,8 @@ void Track::reinsertChain(std::shared_ptr<Chain> chain, int index, int previousL
     auto list = modules_;
     size_t position = std::min(static_cast<size_t>(std::max(index, 0)), list.size());
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), chain);
-    setModules(std::move(list));
-    setActiveChainIndex(std::min(static_cast<int>(modules_.size()) - 1, previousLiveIndex));
+    int liveIndex = std::min(static_cast<int>(list.size()) - 1, previousLiveIndex);
+    replaceModules(std::move(list), liveIndex);
     pingMIDI();
 }
 
@@ -1310,6 +1420,104 @@ void Track::regenerateIDs() {
     if (const auto& select = crossfadeBlendSelect.get()) select->replaceId(UUID::random());
     for (const auto& entry : TrackIndexEntries::entries(TrackIndexEntries::fieldsOf(*this), ""))
         if (entry.reassignId) entry.reassignId();
+}
+
+void Track::takeContents(Track& source) {
+    if (&source == this) return;
+    name = source.name.get();
+    color = source.color.get();
+    colorNuance = source.colorNuance.get();
+    isMasterTrack = source.isMasterTrack;
+    trackType = source.trackType.get();
+    setOverrideRendering(source.overrideRendering_);
+    setOverrideAspectRatio(source.overrideAspectRatio_);
+    setOverrideRenderSize(source.overrideRenderSize_);
+    setBackgroundRender(source.backgroundRender_);
+    setSyphonOutEnabled(source.syphonOutEnabled_);
+    setCrossfadeBlendMode(source.crossfadeBlendMode_);
+    setMomentaryMode(source.momentaryMode_);
+    setOutputMapping(source.outputMapping_);
+
+    // The render thread reads these members while a frame runs: they change under the render
+    // lock (the frame's own, inside one), never beside a frame.
+    auto share = [&] {
+        crossfadeDuration = source.crossfadeDuration;
+        crossfadeCurve = source.crossfadeCurve;
+        trackAutoPlay_ = source.trackAutoPlay_;
+        isPreFXEnabled_ = source.isPreFXEnabled_;
+        isPostFXEnabled_ = source.isPostFXEnabled_;
+        crossfadeEnabled_ = source.crossfadeEnabled_;
+        isMuted_ = source.isMuted_;
+        isSoloed_ = source.isSoloed_;
+    };
+    objectWillChange.emit();
+    if (isInRenderPass()) {
+        share();
+    } else {
+        std::lock_guard lock(renderMutex());
+        share();
+    }
+    trackAutoPlay_->setDelegate(weak_from_this());
+    // The mixer's black-out switch belongs to the mixer: its state is taken, not the object.
+    mixer_->setBlackOut(source.mixer_->blackOut()->isOn());
+    fader_->copyState(*source.fader_);
+    chainSelect_->copyState(*source.chainSelect_);
+    crossfadeDurationInput_->copyState(*source.crossfadeDurationInput_);
+    mixer_->dryWet()->copyState(*source.mixer_->dryWet());
+    feedback_->dryWet()->copyState(*source.feedback_->dryWet());
+    mixer_->blendMode = source.mixer_->blendMode.get();
+    mixer_->refreshActiveBlendMode();
+
+    setModules(source.modules_);
+    if (const auto& inspected = inspectedChain.get()) {
+        auto same = std::find_if(modules_.begin(), modules_.end(),
+                                 [&](const auto& chain) { return chain && chain->id == inspected->id; });
+        inspectedChain = same == modules_.end() ? nullptr : *same;
+    }
+    setLockedEffects(source.lockedEffects_);
+    setLockedPreEffects(source.lockedPreEffects_);
+    setMacros(source.macros_);
+    setEnabledMacroCount(source.enabledMacroCount_);
+    setActiveChainIndex(source.activeChainIndex_);
+    // 3-D objects are kept as their stored forms: there is no point-cloud renderer to hand over.
+    completeSetup();
+}
+
+void Track::applyChainPreset(const ChainPreset& preset) {
+    auto copy = preset.chain()->deepCopy();
+    if (!copy) return;
+    copy->sourcePresetId = preset.chain()->id;
+    feedback_->dryWet()->setValue(preset.isFeedback.get() ? 0.6f : 0.0f);
+    if (auto live = activeChainOnMain()) live->tearDown();
+    copy->parentTrack = weak_from_this();
+    setModules({copy});
+    // The copy is the one chain and goes live: the index names it on both sides, so neither
+    // side points past the list.
+    objectWillChange.emit();
+    activeChainIndex_ = 0;
+    if (!trackType.get()) {
+        if (preset.chainTrackType)
+            applyTrackType(currentTrackType(*preset.chainTrackType));
+        else if (auto suggested = suggestedTrackType(*copy))
+            applyTrackType(*suggested);
+        else
+            applyTrackType(preset.resolvedTrackType());
+    }
+    setLockedEffects(preset.lockedEffects);
+    writeRenderSide([copy](Track& self) {
+        auto old = self.activeChainCache_.lock();
+        auto fading = self.previousModule.lock();
+        // The chains the copy replaces are no longer seen.
+        if (old && old != copy) old->stop();
+        if (fading && fading != copy) fading->stop();
+        self.previousModule.reset();
+        self.transitionState = TransitionState::idle;
+        self.activeChainCache_ = copy;
+        self.cachedSelectedIndex_ = 0;
+        self.cachedLaserOscillator_ = copy->cachedLaserOscillator();
+    });
+    activeChainIndexCache = 0;
+    copy->start();
 }
 
 void Track::tearDown() {
@@ -1745,12 +1953,12 @@ std::optional<float> Track::updateMomentaryFader(double now) {
         bypassed = fader_->manualSmoothing();
         fader_->setManualSmoothing(0);
     }
+    // The button publishes fillLevel and isActive itself, as the one writer of both.
     float level = button->advanceFader(now);
     // Only a change is written, so other writers of the fader keep their value meanwhile.
     if (level != cachedMomentaryFaderValue_ || std::isnan(level) || std::isnan(cachedMomentaryFaderValue_)) {
         fader_->applyValue(level);
         cachedMomentaryFaderValue_ = level;
-        button->publishActive(level >= 1);
     }
     return bypassed;
 }

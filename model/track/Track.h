@@ -29,6 +29,7 @@ namespace quillora {
 class AutoPlayer;
 class BoolValue;
 class Chain;
+class ChainPreset;
 class FloatValue;
 class ISFFeedback;
 class OpaqueStoredForm;
@@ -388,8 +389,9 @@ public:
     // cut. With followCache the interface index follows on the main queue.
     void requestChainTransition(std::optional<int> previousIndex, bool followCache);
     // The render-side set-up, under the render mutex; `index` is activeChainIndex as it was
-    // when the transition was requested.
-    void applyChainTransition(int index, const std::shared_ptr<Chain>& previous, bool followCache);
+    // when the transition was requested. Without allowCrossfade it always cuts.
+    void applyChainTransition(int index, const std::shared_ptr<Chain>& previous, bool followCache,
+                              bool allowCrossfade = true);
     // Whether the inspector moves with a switch away from the chain at the old index.
     bool shouldInspectionFollow(int oldIndex) const;
     void inspectLiveChain();
@@ -400,6 +402,10 @@ public:
     void selectRandomChain();
     // Carries out a switch request of the triggers or pads on the main queue.
     void performSlotSwitch(SlotSwitchRequest request);
+    // Replaces the chains with a copy of the preset's chain, made live at once, and the locked
+    // effects with the preset's; an untyped track takes the preset's type. Nothing when the copy
+    // fails.
+    void applyChainPreset(const ChainPreset& preset);
     // Loads the chain at the index again as an undo step; registers "Load Chain".
     void reloadChain(int index, UndoManager* undoManager);
     // The crossfade length in seconds (render side): the mapped duration input, else the
@@ -411,12 +417,14 @@ public:
     std::shared_ptr<Chain> newChain(bool select, UndoManager* undoManager);
     void addChain(std::shared_ptr<Chain> chain, bool select, UndoManager* undoManager);
     // A deep copy named "<name> (copy)" appended and made live; nothing when the copy fails.
-    void duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager);
+    // With a project, the MIDI mappings of the chain's parameters are carried to the copy's.
+    void duplicateChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager, Project* project = nullptr);
     void removeChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager);
-    // Removes the chain (by id) and keeps the live index in the shorter list; false when the
+    // Removes the chain (by id); the live chain stays live at its new index, and when it is the
+    // one removed the chain that takes its place (or the new last one) goes live. False when the
     // chain is not in the list.
     bool detachChain(const std::shared_ptr<Chain>& chain, UndoManager* undoManager);
-    // Moves the chain at `from` so that it ends at `to`; the live index keeps its number.
+    // Moves the chain at `from` so that it ends at `to`; the live index follows the live chain.
     void moveChain(int from, int to, UndoManager* undoManager);
     void selectChain(int index);
     void unloadChain(UndoManager* undoManager);
@@ -480,6 +488,9 @@ private:
     void subscribeToBlendSelect();
     void activeChainIndexDidSet(int oldIndex);
     void chainSwitchFollowUp(bool changed, bool follow);
+    // Replaces the chain list and sets the live index in one render-side write; when the chain
+    // at the new index is not the one that was live, the render side cuts from that one to it.
+    void replaceModules(std::vector<std::shared_ptr<Chain>> list, int liveIndex);
     void registerRemoveChainUndo(const std::shared_ptr<Chain>& chain, int index, int previousLiveIndex,
                                  UndoManager* undoManager);
     void renameSyphonOutput(const std::string& name);

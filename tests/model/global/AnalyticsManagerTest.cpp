@@ -39,6 +39,18 @@ TEST(AnalyticsManagerTest, EventNamesAndProperties) {
     EXPECT_EQ(mapped.properties().size(), 2u);
     EXPECT_FALSE(std::get<bool>(mapped.properties().at("is_first_time")));
     EXPECT_EQ(AnalyticsEvent::parameterUnmapped("osc").displayName(), "Parameter Unmapped");
+    EXPECT_EQ(AnalyticsEvent::chainCreated().displayName(), "Chain Created");
+    EXPECT_TRUE(AnalyticsEvent::chainCreated().properties().empty());
+    const std::pair<AnalyticsEvent, const char*> chainEvents[] = {
+        {AnalyticsEvent::chainDuplicated("3D"), "Chain Duplicated"},
+        {AnalyticsEvent::chainDeleted("3D"), "Chain Deleted"},
+        {AnalyticsEvent::chainSwitched("3D"), "Chain Switched"},
+    };
+    for (const auto& [event, name] : chainEvents) {
+        EXPECT_EQ(event.displayName(), name);
+        ASSERT_EQ(event.properties().size(), 1u) << name;
+        EXPECT_EQ(std::get<std::string>(event.properties().at("track_type")), "3D") << name;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/coding/DecodingError.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/observe/Subscription.h"
 #include "tests/model/support/RenderFrameDriver.h"
 
 namespace quillora {
@@ -79,6 +80,37 @@ TEST(TrackMomentaryButtonTest, FaderRampsWithAttackAndRelease) {
         EXPECT_FLOAT_EQ(button->fillLevel.get(), button->smoothedFaderValue) << row.name;
         EXPECT_EQ(button->isActive.get(), button->smoothedFaderValue > 0.05f) << row.name;
     }
+}
+
+TEST(TrackMomentaryButtonTest, ActiveFollowsTheRampWithOneNoticePerChange) {
+    // Frames of a track in momentary mode: isActive is written by one rule (level above 0.05)
+    // and only when it changes, so a ramp never reads inactive halfway nor flips within a frame.
+    auto button = buttonWith(100, 100);
+    auto track = Track::create();
+    track->momentaryButton = button;
+    testing::settle();
+    std::vector<bool> notices;
+    Subscription sink = button->isActive.sink([&](const bool& value) { notices.push_back(value); });
+    button->setPressed(true, *track);
+    testing::settle();
+    struct Step {
+        double time;
+        bool pressed;
+        bool active;
+    };
+    // Levels 0, 0.39, 0.63, 0.78, 0.86 (the ramp's middle), 0.92 and then the release.
+    const Step steps[] = {{1.0, true, false},  {1.05, true, true},  {1.1, true, true},   {1.15, true, true},
+                          {1.2, true, true},   {1.25, true, true},  {1.3, false, true},  {1.6, false, false}};
+    for (const Step& step : steps) {
+        if (step.pressed != button->cachedIsPressed()) {
+            button->setPressed(step.pressed, *track);
+            testing::settle();
+        }
+        testing::runFrame([&] { track->updateMomentaryFader(step.time); });
+        MainQueue::drain();
+        EXPECT_EQ(button->isActive.get(), step.active) << "level " << button->smoothedFaderValue << " at " << step.time;
+    }
+    EXPECT_EQ(notices, (std::vector<bool>{true, false})) << "one notice when it rises, one when it falls";
 }
 
 TEST(TrackMomentaryButtonTest, PressingFromTheMainThreadAndFromAFrame) {

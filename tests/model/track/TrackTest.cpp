@@ -10,9 +10,14 @@
 
 #include "model/chain/AutoPlayer.h"
 #include "model/chain/Chain.h"
+#include "model/global/AnalyticsClient.h"
+#include "model/global/AnalyticsManager.h"
 #include "model/modulation/TrackMacro.h"
 #include "model/modulation/GlobalTime.h"
+#include "model/parameters/ChainIndexEntries.h"
+#include "model/parameters/ParameterIndexEntry.h"
 #include "model/parameters/ParameterSourceData.h"
+#include "model/sources/MIDIParameterMappings.h"
 #include "model/parameters/Parameter.h"
 #include "model/project/Project.h"
 #include "model/sources/OSCValueTable.h"
@@ -887,7 +892,7 @@ TEST(TrackChainEditingTest, NewChainsCarryTheTrackTypesContent) {
     testing::settle();
 }
 
-TEST(TrackChainEditingTest, RemovingKeepsTheLiveIndexInTheShorterList) {
+TEST(TrackChainEditingTest, RemovingKeepsTheLiveChainLive) {
     struct Row {
         size_t count;
         int live;
@@ -896,7 +901,7 @@ TEST(TrackChainEditingTest, RemovingKeepsTheLiveIndexInTheShorterList) {
         const char* remaining;
     };
     const Row rows[] = {
-        {1, 0, 0, -1, ""},   {3, 1, 0, 1, "12"}, {3, 2, 2, 1, "01"},
+        {1, 0, 0, -1, ""},   {3, 1, 0, 0, "12"}, {3, 2, 2, 1, "01"}, {3, 1, 1, 1, "02"},
         {3, 0, 1, 0, "02"},  {3, -1, 0, -1, "12"},
     };
     for (const Row& row : rows) {
@@ -919,6 +924,136 @@ TEST(TrackChainEditingTest, RemovingKeepsTheLiveIndexInTheShorterList) {
     }
     auto track = trackWithChains(1);
     EXPECT_FALSE(track->detachChain(Chain::create(), nullptr)) << "a chain of another track";
+}
+
+TEST(TrackChainEditingTest, ListEditsNeverSwitchTheOutputToAnotherChain) {
+    // A running track: after each edit the render side shows the chain that was live (or, when
+    // that one was removed, the chain that took its place), and a chain no longer live is stopped.
+    struct Row {
+        const char* edit;
+        std::function<void(Track&)> run;
+        int live;
+        const char* expectedLive;
+    };
+    auto removeAt = [](size_t index) { return [index](Track& track) { track.removeChain(track.modules()[index], nullptr); }; };
+    const Row rows[] = {
+        {"remove before the live chain", removeAt(0), 1, "C1"},
+        {"remove after the live chain", removeAt(2), 1, "C1"},
+        {"remove the live chain", removeAt(1), 1, "C2"},
+        {"remove the live last chain", removeAt(2), 2, "C1"},
+        {"move the live chain down", [](Track& track) { track.moveChain(1, 2, nullptr); }, 1, "C1"},
+        {"move another chain over it", [](Track& track) { track.moveChain(0, 2, nullptr); }, 1, "C1"},
+        {"move another chain before it", [](Track& track) { track.moveChain(2, 0, nullptr); }, 1, "C1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.edit);
+        auto track = trackWithChains(3);
+        track->selectChain(row.live);
+        track->setRunning(true);
+        testing::settle();
+        auto chains = track->modules();
+        row.run(*track);
+        testing::settle();
+        ASSERT_TRUE(track->activeChainOnMain());
+        EXPECT_EQ(track->activeChainOnMain()->name.get(), row.expectedLive);
+        auto shown = track->activeChainCache().lock();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->name.get(), row.expectedLive);
+        EXPECT_EQ(track->activeChain(), shown.get()) << "the render index names the same chain";
+        EXPECT_EQ(track->cachedSelectedIndex(), track->activeChainIndex());
+        for (const auto& chain : chains)
+            EXPECT_EQ(chain->isRunning(), chain == shown) << chain->name.get();
+    }
+}
+
+TEST(TrackChainEditingTest, RemovingWithoutUndoTearsDownTheRemovedChainOnly) {
+    // The chain is passed as an element of the track's own list, which the removal replaces.
+    std::vector<std::shared_ptr<testing::FakeRendererPayload>> payloads;
+    std::vector<std::shared_ptr<Chain>> chains;
+    for (int index = 0; index < 3; ++index) {
+        payloads.push_back(std::make_shared<testing::FakeRendererPayload>());
+        chains.push_back(Chain::createWithEffects({testing::slotWith(ISFRenderWrapper::Kind::isf, payloads.back())}));
+    }
+    auto track = Track::create();
+    track->setModules(chains);
+    testing::settle();
+    track->removeChain(track->modules()[0], nullptr);
+    testing::settle();
+    EXPECT_EQ(payloads[0]->tearDowns, 1);
+    EXPECT_EQ(payloads[1]->tearDowns, 0) << "the chain that moved into the removed one's place";
+    EXPECT_EQ(payloads[2]->tearDowns, 0);
+}
+
+TEST(TrackTest, TakingContentsOfARecalledTrack) {
+    auto source = Track::createWithType(TrackType::threeD, std::nullopt, false);
+    source->newChain(false, nullptr);
+    source->name = "Recalled";
+    source->color = TrackColor::orange;
+    source->colorNuance = 2;
+    source->isMasterTrack = true;
+    source->setOverrideRendering(true);
+    source->setOverrideAspectRatio(true);
+    source->setBackgroundRender(true);
+    source->crossfadeDuration = 2.5f;
+    source->crossfadeCurve = Track::CrossfadeCurve::expoInOut;
+    source->setCrossfadeBlendMode(ISFMixer::BlendMode::screenBO);
+    source->setMomentaryMode(true);
+    source->fader()->setInputValue(0.25f);
+    source->chainSelect()->setInputValue(0.75f);
+    source->mixer()->dryWet()->setInputValue(0.4f);
+    source->mixer()->blackOut()->setIsOn(true);
+    source->setLockedEffects({VideoEffect::create(ISFRenderWrapper(), EffectType::effect)});
+    source->setEnabledMacroCount(2);
+    source->setActiveChainIndex(1);
+    testing::settle();
+
+    auto track = trackWithChains(2);
+    auto fader = track->fader();
+    track->inspectedChain = track->modules()[0];
+    track->takeContents(*source);
+    EXPECT_EQ(track->inspectedChain.get(), nullptr) << "the inspected chain is not among the new chains";
+    testing::settle();
+
+    EXPECT_EQ(track->name.get(), "Recalled");
+    EXPECT_EQ(track->color.get(), TrackColor::orange);
+    EXPECT_EQ(track->colorNuance.get(), 2);
+    EXPECT_TRUE(track->isMasterTrack);
+    EXPECT_EQ(track->trackType.get(), TrackType::threeD);
+    EXPECT_TRUE(track->overrideRendering());
+    EXPECT_TRUE(track->overrideAspectRatio());
+    EXPECT_TRUE(track->backgroundRender());
+    EXPECT_EQ(track->crossfadeDuration, 2.5f);
+    EXPECT_EQ(track->crossfadeCurve, Track::CrossfadeCurve::expoInOut);
+    EXPECT_EQ(track->crossfadeBlendMode(), ISFMixer::BlendMode::screenBO);
+    EXPECT_TRUE(track->momentaryMode());
+    EXPECT_EQ(track->outputMapping(), source->outputMapping());
+
+    EXPECT_EQ(track->fader(), fader) << "value states are copied into the track's own values";
+    EXPECT_FLOAT_EQ(track->fader()->inputValue(), 0.25f);
+    EXPECT_FLOAT_EQ(track->chainSelect()->inputValue(), 0.75f);
+    EXPECT_FLOAT_EQ(track->mixer()->dryWet()->inputValue(), 0.4f);
+    EXPECT_TRUE(track->mixer()->blackOut()->isOn());
+    for (auto [mine, theirs] : {std::pair{track->isMuted(), source->isMuted()},
+                                {track->isSoloed(), source->isSoloed()},
+                                {track->crossfadeEnabled(), source->crossfadeEnabled()},
+                                {track->isPreFXEnabled(), source->isPreFXEnabled()},
+                                {track->isPostFXEnabled(), source->isPostFXEnabled()}})
+        EXPECT_EQ(mine, theirs) << "switches are shared";
+    EXPECT_EQ(track->trackAutoPlay(), source->trackAutoPlay());
+    EXPECT_EQ(track->trackAutoPlay()->delegate(), track) << "the auto-player now drives the receiving track";
+
+    EXPECT_EQ(track->modules(), source->modules());
+    EXPECT_EQ(track->modules()[0]->parentTrack.lock(), track);
+    EXPECT_EQ(track->inspectedChain.get(), source->modules()[1]) << "then the inspector follows the live chain";
+    EXPECT_EQ(track->lockedEffects(), source->lockedEffects());
+    EXPECT_EQ(track->macros(), source->macros());
+    EXPECT_EQ(track->enabledMacroCount(), 2);
+    EXPECT_EQ(track->activeChainIndex(), 1);
+    EXPECT_EQ(track->activeChainIndexCache.get(), 1);
+    EXPECT_EQ(track->cachedModules(), source->modules()) << "the render side follows";
+    EXPECT_EQ(track->activeChainCache().lock(), source->modules()[1]);
+    EXPECT_EQ(track->cachedTrackType(), TrackType::threeD);
+    EXPECT_EQ(track->cachedLockedEffects(), source->lockedEffects());
 }
 
 TEST(TrackChainEditingTest, ReinsertingClampsToTheList) {
@@ -958,10 +1093,14 @@ TEST(TrackChainEditingTest, MovingChainsAndUndo) {
     for (const Row& row : rows) {
         auto track = trackWithChains(3);
         track->selectChain(1);
+        testing::settle();
+        auto live = track->modules()[1];
         Edits edits;
         edits.run([&](UndoManager* undo) { track->moveChain(row.from, row.to, undo); });
         EXPECT_EQ(order(*track), row.moved) << row.from << "->" << row.to;
-        EXPECT_EQ(track->activeChainIndex(), 1) << "the live index keeps its number";
+        int expected = static_cast<int>(std::string(row.moved).find('1'));
+        EXPECT_EQ(track->activeChainIndex(), expected) << "the live index follows the live chain";
+        EXPECT_EQ(track->activeChainIndexCache.get(), expected);
         if (std::string(row.moved) == "012") {
             EXPECT_FALSE(edits.undo.canUndo());
             continue;
@@ -969,9 +1108,76 @@ TEST(TrackChainEditingTest, MovingChainsAndUndo) {
         EXPECT_EQ(edits.undo.undoActionName(), "Move Chain");
         edits.undoStep();
         EXPECT_EQ(order(*track), "012");
+        EXPECT_EQ(track->activeChainIndex(), 1);
         edits.redoStep();
         EXPECT_EQ(order(*track), row.moved);
+        EXPECT_EQ(track->modules()[static_cast<size_t>(track->activeChainIndex())], live);
     }
+}
+
+// Collects what reaches the analytics client while it is installed: the event name, followed
+// by its track type label when it has one.
+class RecordingAnalytics : public AnalyticsClient {
+public:
+    static std::shared_ptr<RecordingAnalytics> install() {
+        auto client = std::make_shared<RecordingAnalytics>();
+        AnalyticsManager::shared().setClient(client);
+        return client;
+    }
+    static void uninstall() { AnalyticsManager::shared().setClient(nullptr); }
+
+    void track(const std::string& name, const AnalyticsProperties& properties) override {
+        std::lock_guard lock(mutex_);
+        auto type = properties.find("track_type");
+        events_.push_back(type == properties.end() ? name : name + " " + std::get<std::string>(type->second));
+    }
+    // Everything recorded since the last call, in order.
+    std::vector<std::string> take() {
+        testing::settle();
+        AnalyticsManager::shared().flush();
+        std::lock_guard lock(mutex_);
+        return std::exchange(events_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+TEST(TrackChainEditingTest, ChainEditsAndSwitchesAreReported) {
+    auto analytics = RecordingAnalytics::install();
+    auto track = Track::createWithType(TrackType::threeD, std::nullopt, false);
+    testing::settle();
+    analytics->take();
+    track->newChain(false, nullptr);
+    EXPECT_EQ(analytics->take(), std::vector<std::string>{"Chain Created"});
+    track->duplicateChain(track->modules()[0], nullptr);
+    EXPECT_EQ(analytics->take(), (std::vector<std::string>{"Chain Duplicated 3D", "Chain Switched 3D"}));
+    track->selectChain(track->activeChainIndex());
+    EXPECT_TRUE(analytics->take().empty()) << "selecting the live chain again is no switch";
+    track->removeChain(track->modules()[1], nullptr);
+    EXPECT_EQ(analytics->take(), std::vector<std::string>{"Chain Deleted 3D"});
+    track->removeChain(track->modules()[1], nullptr);
+    EXPECT_EQ(analytics->take(), (std::vector<std::string>{"Chain Deleted 3D", "Chain Switched 3D"}))
+        << "removing the live chain switches to the one that takes its place";
+    track->trackType = std::nullopt;
+    track->newChain(false, nullptr);
+    track->selectChain(1);
+    EXPECT_EQ(analytics->take(), (std::vector<std::string>{"Chain Created", "Chain Switched unknown"}));
+    track->trackType = TrackType::threeD;
+    testing::settle();
+    {
+        // The held frame keeps the set-up queued, so the track goes with the last reference here.
+        testing::HeldFrame frame;
+        track->setActiveChainIndex(0);
+        std::weak_ptr<Track> weak = track;
+        track.reset();
+        EXPECT_TRUE(weak.expired());
+        frame.release();
+    }
+    EXPECT_EQ(analytics->take(), std::vector<std::string>{"Chain Switched unknown"})
+        << "a switch whose track is gone is still reported";
+    RecordingAnalytics::uninstall();
 }
 
 TEST(TrackChainEditingTest, DuplicatingAppendsALiveCopy) {
@@ -986,6 +1192,45 @@ TEST(TrackChainEditingTest, DuplicatingAppendsALiveCopy) {
     edits.undoStep();
     EXPECT_EQ(track->modules().size(), 2u);
     EXPECT_EQ(track->activeChainIndex(), 1);
+}
+
+// MIDI assignments kept by parameter identifier.
+struct MIDIAssignments final : MIDIParameterMappings {
+    std::optional<ParameterMIDIMapSnapshot> snapshotForParameter(const UUID& id) override {
+        auto found = maps.find(id);
+        if (found == maps.end()) return std::nullopt;
+        return found->second;
+    }
+    void applySnapshot(const ParameterMIDIMapSnapshot& snapshot, const UUID& id) override { maps[id] = snapshot; }
+    std::map<UUID, ParameterMIDIMapSnapshot> maps;
+};
+
+TEST(TrackChainEditingTest, DuplicatingCarriesTheMIDIMappingsToTheCopy) {
+    auto project = Project::create();
+    auto midi = std::make_shared<MIDIAssignments>();
+    project->setMidiManager(midi);
+    auto track = trackWithChains(1);
+    auto original = track->modules()[0];
+    std::vector<ParameterIndexEntry> entries = ChainIndexEntries::entries(*original, "");
+    ASSERT_GE(entries.size(), 2u);
+    ParameterMIDIMapSnapshot first;
+    first.controller = 21;
+    ParameterMIDIMapSnapshot last;
+    last.noteNumber = 60;
+    midi->maps[entries.front().id] = first;
+    midi->maps[entries.back().id] = last;
+
+    track->duplicateChain(original, nullptr, project.get());
+    ASSERT_EQ(track->modules().size(), 2u);
+    std::vector<ParameterIndexEntry> copied = ChainIndexEntries::entries(*track->modules()[1], "");
+    ASSERT_EQ(copied.size(), entries.size());
+    EXPECT_EQ(midi->maps.size(), 4u) << "both mappings carried, the original's kept";
+    EXPECT_EQ(midi->maps[copied.front().id].controller, 21);
+    EXPECT_EQ(midi->maps[copied.back().id].noteNumber, 60);
+
+    track->duplicateChain(original, nullptr, nullptr);
+    EXPECT_EQ(midi->maps.size(), 4u) << "without a project nothing is carried";
+    testing::settle();
 }
 
 TEST(TrackChainEditingTest, UnloadingAndLoadingAgainWithUndo) {
