@@ -942,16 +942,20 @@ void ChainStateSnapshotManager::randomSnapshot() {
     auto chain = autoPlayChain.load().lock();
     if (!chain) return;
     std::vector<size_t> filled = filledSlotIndices();
-    if (filled.size() < 2) return;
     int64_t active = renderActiveIndex_.load(std::memory_order_relaxed);
-    int64_t position = -1;
+    std::optional<int64_t> position;
     for (size_t i = 0; i < filled.size(); ++i)
         if (static_cast<int64_t>(filled[i]) == active) position = static_cast<int64_t>(i);
+    const auto count = static_cast<int64_t>(filled.size());
+    if (count < (position ? 2 : 1)) return;
     int64_t pick;
     {
         // The render thread's triggers and the main thread's strip both pick.
         std::lock_guard lock(randomPicksLock_);
-        pick = randomPicks.pickOtherIndex(static_cast<int64_t>(filled.size()), position, chain->id.firstEightBytes());
+        // With no slot active every filled slot is a candidate: one past the end stands for
+        // the slot to leave out, and it is never picked.
+        pick = position ? randomPicks.pickOtherIndex(count, *position, chain->id.firstEightBytes())
+                        : randomPicks.pickOtherIndex(count + 1, count, chain->id.firstEightBytes());
     }
     postRecall(filled[static_cast<size_t>(pick)]);
 }

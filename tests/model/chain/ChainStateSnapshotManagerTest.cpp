@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -269,6 +270,33 @@ TEST(ChainStateSnapshotManagerTest, StepsThroughFilledSlotsOnceAChainRanIt) {
     manager->nextSnapshot();
     MainQueue::drain();
     EXPECT_EQ(manager->activeSnapshotIndex.get(), 5);
+    testing::settle();
+}
+
+TEST(ChainStateSnapshotManagerTest, ARandomPickWithNoSlotActiveCanChooseEveryFilledSlot) {
+    std::vector<Slot> slots(16);
+    for (int index : {2, 7, 11}) slots[static_cast<size_t>(index)] = snapshotObject(index);
+    auto chain = Chain::create();
+    auto manager = chain->stateSnapshotManager.get();
+    manager->setSlots(slots);
+    testing::waitForRenderWrites();
+    testing::runFrame([&] { chain->updateParameters(nullptr); });
+    std::set<int64_t> picked;
+    for (int round = 0; round < 60; ++round) {
+        manager->activeSnapshotIndex = std::nullopt;
+        manager->randomSnapshot();
+        MainQueue::drain();
+        if (auto active = manager->activeSnapshotIndex.get()) picked.insert(*active);
+    }
+    EXPECT_EQ(picked, (std::set<int64_t>{2, 7, 11}));
+
+    std::vector<Slot> one(16);
+    one[4] = snapshotObject(4);
+    manager->setSlots(one);
+    manager->activeSnapshotIndex = std::nullopt;
+    manager->randomSnapshot();
+    MainQueue::drain();
+    EXPECT_EQ(manager->activeSnapshotIndex.get(), 4) << "the one filled slot is every filled slot";
     testing::settle();
 }
 
