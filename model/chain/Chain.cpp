@@ -12,6 +12,8 @@
 #include "model/chain/ChainSnapshotSources.h"
 #include "model/chain/ChainStateSnapshot.h"
 #include "model/chain/SlotSwitchEvaluator.h"
+#include "model/chain/ChainDecodeDepth.h"
+#include "model/chain/ChainWalkStep.h"
 #include "model/chain/VisitedChains.h"
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/chain/ChainThumbnailManager.h"
@@ -44,15 +46,6 @@
 
 namespace quillora {
 namespace {
-
-// Chains nest through effect slots; a stored chain deeper than limits::maximumChainNesting is
-// refused.
-thread_local int chainDecodeDepth = 0;
-
-struct ChainDecodeDepth {
-    ChainDecodeDepth() { ++chainDecodeDepth; }
-    ~ChainDecodeDepth() { --chainDecodeDepth; }
-};
 
 std::shared_ptr<BoolValue> makeTrigger(std::shared_ptr<BoolValue> stored) {
     auto trigger = stored ? std::move(stored) : BoolValue::create(false);
@@ -289,6 +282,8 @@ const Chain::EffectList& Chain::publishedList(RenderList list) const {
 }
 
 std::shared_ptr<Chain> Chain::chainContainingEffect(const UUID& effectId) {
+    ChainWalkStep<chainwalk::Lookup> step(id);
+    if (!step) return nullptr;
     for (const EffectList* list : {&videoEffects.get(), &preFeedback.get(), &postFeedback.get()}) {
         for (const auto& slot : *list)
             if (slot && slot->id == effectId) return shared_from_this();
@@ -322,24 +317,32 @@ void Chain::ensureGenerator(TrackType trackType) {
 
 void Chain::start() {
     if (isRunning_) return;
+    ChainWalkStep<chainwalk::Start> step(id);
+    if (!step) return;
     for (const auto& slot : videoEffects.get())
         if (slot) slot->start();
     isRunning_ = true;
 }
 
 void Chain::stop() {
+    ChainWalkStep<chainwalk::Stop> step(id);
+    if (!step) return;
     isRunning_ = false;
     for (const auto& slot : videoEffects.get())
         if (slot) slot->stop();
 }
 
 void Chain::tearDown() {
+    ChainWalkStep<chainwalk::TearDown> step(id);
+    if (!step) return;
     for (const EffectList* list : {&videoEffects.get(), &preFeedback.get(), &postFeedback.get()})
         for (const auto& slot : EffectList(*list))
             if (slot) slot->tearDown();
 }
 
 void Chain::releaseShaderScenes() {
+    ChainWalkStep<chainwalk::ReleaseScenes> step(id);
+    if (!step) return;
     for (const EffectList* list : {&videoEffects.get(), &preFeedback.get(), &postFeedback.get()})
         for (const auto& slot : *list)
             if (slot) slot->releaseShaderScenes();
@@ -376,7 +379,8 @@ void Chain::reinstallThumbnailObservers() {
 }
 
 void Chain::regenerateIDs() {
-    id = UUID::random();
+    ChainWalkStep<chainwalk::RegenerateIds> step(id);
+    if (!step) return;
     trigger->replaceId(UUID::random());
     for (const EffectList* list : {&videoEffects.get(), &preFeedback.get(), &postFeedback.get()})
         for (const auto& slot : *list)
@@ -398,6 +402,8 @@ void Chain::regenerateIDs() {
     }
     for (const auto& macro : macros.get()) macro->id = UUID::random();
     reassignParameterIds();
+    // Renewed last: the walk knows the chain on its path by the id it had.
+    id = UUID::random();
     if (pointFields) {
         std::map<UUID, UUID> replacements;
         pointFields->refreshIdentifiers(replacements);
@@ -422,6 +428,27 @@ ptrdiff_t offset(size_t index) { return static_cast<ptrdiff_t>(index); }
 
 }  // namespace
 
+// Through nested slots and chains, at any depth. With `cyclesCount` a cycle already on the way
+// answers true as well, so that no slot that holds itself is taken in either.
+bool Chain::slotReaches(const VideoEffect& slot, const UUID& chainId, bool cyclesCount) {
+    ChainWalkStep<chainwalk::Reach> step(slot.id);
+    if (!step) return cyclesCount && step.revisits();
+    const ISFRenderWrapper& renderer = slot.renderer.get();
+    if (auto nested = renderer.nestedEffect()) return slotReaches(*nested, chainId, cyclesCount);
+    if (auto nested = renderer.nestedChain())
+        return nested->id == chainId || listsReach(*nested, chainId, cyclesCount);
+    return false;
+}
+
+bool Chain::listsReach(const Chain& chain, const UUID& chainId, bool cyclesCount) {
+    ChainWalkStep<chainwalk::Reach> step(chain.id);
+    if (!step) return cyclesCount && step.revisits();
+    for (const EffectList* list : {&chain.videoEffects.get(), &chain.preFeedback.get(), &chain.postFeedback.get()})
+        for (const auto& slot : *list)
+            if (slot && slotReaches(*slot, chainId, cyclesCount)) return true;
+    return false;
+}
+
 void Chain::setList(RenderList list, EffectList effects) {
     switch (list) {
         case RenderList::videoEffects: videoEffects = std::move(effects); break;
@@ -431,7 +458,7 @@ void Chain::setList(RenderList list, EffectList effects) {
 }
 
 void Chain::insertEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd, UndoManager* undoManager) {
-    if (!slot) return;
+    if (!slot || refusesSlot(slot)) return;
     size_t count = videoEffects->size();
     bool wasEmpty = count == 0;
     if (undoManager) {
@@ -448,6 +475,8 @@ void Chain::insertEffect(std::shared_ptr<VideoEffect> slot, int64_t index, bool 
 }
 
 void Chain::completeEffectInsertion(std::shared_ptr<VideoEffect> slot, size_t index, bool wasEmpty) {
+    // The chain may have been nested in the slot since the insertion was asked for.
+    if (!slot || refusesSlot(slot)) return;
     auto track = parentTrack.lock();
     if (track && !track->trackType.get()) track->applyTrackType(slot->suggestedTrackType());
     insertEffectInList(RenderList::videoEffects, slot, std::min(index, videoEffects->size()));
@@ -472,7 +501,7 @@ void Chain::insertPostFeedbackEffect(std::shared_ptr<VideoEffect> slot, int64_t 
 
 void Chain::insertFeedbackEffect(RenderList list, std::shared_ptr<VideoEffect> slot, int64_t index, bool atEnd,
                                  UndoManager* undoManager) {
-    if (!slot) return;
+    if (!slot || refusesSlot(slot)) return;
     size_t count = publishedList(list).size();
     if (atEnd) index = static_cast<int64_t>(count);
     size_t at = std::min(count, static_cast<size_t>(std::max<int64_t>(index, 0)));
@@ -590,7 +619,7 @@ void Chain::removeEffects(const EffectList& slots, UndoManager* undoManager) {
 
 void Chain::pasteEffects(const EffectList& slots, std::optional<int64_t> index, UndoManager* undoManager) {
     EffectList pasted;
-    for (const auto& slot : slots)
+    for (const auto& slot : withoutRefusedSlots(slots))
         if (slot) pasted.push_back(slot);
     if (pasted.empty()) return;
     size_t count = videoEffects->size();
@@ -644,7 +673,7 @@ void Chain::reorderEffect(const std::shared_ptr<VideoEffect>& slot, int64_t targ
 
 void Chain::groupEffects(const EffectList& selected, std::shared_ptr<VideoEffect> groupSlot,
                          UndoManager* undoManager) {
-    if (!groupSlot) return;
+    if (!groupSlot || refusesSlot(groupSlot)) return;
     std::set<UUID> selectedIds;
     for (const auto& slot : selected)
         if (slot) selectedIds.insert(slot->id);
@@ -689,21 +718,21 @@ void Chain::ungroupEffect(const std::shared_ptr<VideoEffect>& groupSlot, UndoMan
     ungroupEffect(groupSlot, nested->videoEffects.get(), found - effects.begin(), undoManager);
 }
 
-bool Chain::containsChain(const UUID& chainId) const {
-    // Decoding refuses deeper nesting, and a chain never holds itself; the limit only guards
-    // against a cycle built by hand.
-    std::function<bool(const Chain&, int)> search = [&](const Chain& chain, int depth) {
-        if (depth > limits::maximumChainNesting) return false;
-        for (const EffectList* list : {&chain.videoEffects.get(), &chain.preFeedback.get(), &chain.postFeedback.get()})
-            for (const auto& slot : *list) {
-                if (!slot) continue;
-                auto nested = slot->renderer.get().nestedChain();
-                if (!nested) continue;
-                if (nested->id == chainId || search(*nested, depth + 1)) return true;
-            }
-        return false;
-    };
-    return search(*this, 0);
+bool Chain::containsChain(const UUID& chainId) const { return listsReach(*this, chainId, false); }
+
+bool Chain::refusesSlot(const std::shared_ptr<VideoEffect>& slot) const {
+    if (!slot || !slotReaches(*slot, id, true)) return false;
+    logf("[CHAIN] chain %s: refused slot %s, which holds the chain or itself", id.uuidString().c_str(),
+         slot->id.uuidString().c_str());
+    return true;
+}
+
+Chain::EffectList Chain::withoutRefusedSlots(const EffectList& slots) const {
+    EffectList kept;
+    kept.reserve(slots.size());
+    for (const auto& slot : slots)
+        if (!refusesSlot(slot)) kept.push_back(slot);
+    return kept;
 }
 
 void Chain::adoptMacros(const Chain& other) {
@@ -713,7 +742,7 @@ void Chain::adoptMacros(const Chain& other) {
 }
 
 void Chain::mergeChain(const Chain& other, bool intoPostFeedback, std::optional<int64_t> index) {
-    const EffectList incoming = other.videoEffects.get();
+    const EffectList incoming = withoutRefusedSlots(other.videoEffects.get());
     RenderList target = intoPostFeedback ? RenderList::postFeedback : RenderList::videoEffects;
     EffectList list = publishedList(target);
     bool wasEmpty = list.empty();
@@ -722,7 +751,8 @@ void Chain::mergeChain(const Chain& other, bool intoPostFeedback, std::optional<
     setList(target, std::move(list));
     if (!intoPostFeedback && wasEmpty) name = other.name.get();
     EffectList post = postFeedback.get();
-    post.insert(post.end(), other.postFeedback->begin(), other.postFeedback->end());
+    const EffectList incomingPost = withoutRefusedSlots(other.postFeedback.get());
+    post.insert(post.end(), incomingPost.begin(), incomingPost.end());
     postFeedback = std::move(post);
     adoptMacros(other);
 }
@@ -733,7 +763,8 @@ int64_t Chain::appendChainPreset(const Chain& preset, UndoManager* undoManager) 
     for (size_t k = 0; k < incoming.size(); ++k)
         insertEffect(incoming[k], static_cast<int64_t>(start + k), false, undoManager);
     EffectList post = postFeedback.get();
-    post.insert(post.end(), preset.postFeedback->begin(), preset.postFeedback->end());
+    const EffectList incomingPost = withoutRefusedSlots(preset.postFeedback.get());
+    post.insert(post.end(), incomingPost.begin(), incomingPost.end());
     postFeedback = std::move(post);
     adoptMacros(preset);
     if (start == 0) {
@@ -788,6 +819,7 @@ bool Chain::moveScene3DObject(const UUID& objectId, int64_t target, UndoManager*
 // MARK: list primitives
 
 void Chain::insertEffectInList(RenderList list, std::shared_ptr<VideoEffect> slot, size_t index) {
+    if (refusesSlot(slot)) return;
     EffectList effects = publishedList(list);
     index = std::min(index, effects.size());
     effects.insert(effects.begin() + offset(index), std::move(slot));
@@ -832,6 +864,7 @@ void Chain::removeEffectsAtIndexes(const std::vector<std::pair<size_t, std::shar
 
 void Chain::replaceEffectsWithGroup(const EffectList& selected, const std::shared_ptr<VideoEffect>& groupSlot,
                                    size_t index) {
+    if (refusesSlot(groupSlot)) return;
     EffectList effects = videoEffects.get();
     std::set<UUID> grouped;
     for (const auto& slot : selected)
@@ -849,7 +882,8 @@ void Chain::replaceGroupWithEffects(const std::shared_ptr<VideoEffect>& groupSlo
                               [&](const auto& slot) { return slot && slot->id == groupSlot->id; });
     if (found != effects.end()) effects.erase(found);
     index = std::min(index, effects.size());
-    effects.insert(effects.begin() + offset(index), slots.begin(), slots.end());
+    const EffectList kept = withoutRefusedSlots(slots);
+    effects.insert(effects.begin() + offset(index), kept.begin(), kept.end());
     videoEffects = std::move(effects);
 }
 
@@ -1192,7 +1226,7 @@ void Chain::scanMacroAssignments() {
 std::shared_ptr<Chain> Chain::decode(const Decoder& decoder) {
     auto wrongType = [&decoder] { return DecodingError::typeMismatch("Chain", decoder, "Wrong type for Chain"); };
     ChainDecodeDepth depth;
-    if (chainDecodeDepth > limits::maximumChainNesting) throw wrongType();
+    if (depth.tooDeep()) throw wrongType();
     KeyedDecodingContainer container = decoder.container();
 
     EffectList mainList;
@@ -1276,6 +1310,10 @@ std::shared_ptr<Chain> Chain::decode(const Decoder& decoder) {
 }
 
 void Chain::encode(Encoder& encoder) const {
+    ChainWalkStep<chainwalk::Encode> step(id);
+    if (!step)
+        throw EncodingError::invalidValue(
+            "Chain", {encoder.codingPath(), "A chain that holds itself or nests too deep cannot be written"});
     KeyedEncodingContainer container = encoder.container();
     container.encode("is_feedback", isFeedback.get());
     container.encode("video_effects", videoEffects.get());

@@ -320,6 +320,12 @@ private:
                               UndoManager* undoManager);
     void removeFeedbackEffect(RenderList list, const std::shared_ptr<VideoEffect>& slot, UndoManager* undoManager);
     void adoptMacros(const Chain& other);
+    // Whether taking the slot in would make this chain hold itself (or take in a slot that
+    // holds itself); says so in a line when it would.
+    bool refusesSlot(const std::shared_ptr<VideoEffect>& slot) const;
+    EffectList withoutRefusedSlots(const EffectList& slots) const;
+    static bool slotReaches(const VideoEffect& slot, const UUID& chainId, bool cyclesCount);
+    static bool listsReach(const Chain& chain, const UUID& chainId, bool cyclesCount);
     // Render thread: when the main list or the macros changed, collects the chain-macro
     // channels of the main list's float parameters and names their macros on the main queue.
     void scanMacroAssignments();

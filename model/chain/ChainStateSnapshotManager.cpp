@@ -583,6 +583,7 @@ ChainStateSnapshotManager::FadeState ChainStateSnapshotManager::beginFade(const 
     for (auto* actions : {&switchOffs, &endChoices, &fadeRestores, &heldRestores})
         for (auto& action : *actions) fade.endActions.push_back(std::move(action));
     fade.to = snapshot.effectStates;
+    prepareSlotFades(fade);
     fade.startTime = RenderClock::now();
     auto range = fadeDuration_->range();
     fade.transition = SlotTransition{range.first + (range.second - range.first) * fadeDuration_->inputValue(),
@@ -602,21 +603,25 @@ void ChainStateSnapshotManager::advanceFade(Chain& chain) {
     for (const Chain::EffectList* list : {&chain.cachedVideoEffects(), &chain.cachedPreFeedback(), &chain.cachedPostFeedback()}) {
         for (const auto& slot : *list) {
             if (!slot) continue;
-            std::string id = slot->id.uuidString();
-            auto target = fade.to.find(id);
+            auto prepared = fade.slotFades.find(slot->id);
+            if (prepared == fade.slotFades.end()) continue;
+            const FadeState::SlotFade& slotFade = prepared->second;
+            auto target = fade.to.find(slotFade.key);
             if (target == fade.to.end()) continue;
             const EffectState& to = target->second;
-            auto before = fade.from.find(id);
+            auto before = fade.from.find(slotFade.key);
             const EffectState* from = before != fade.from.end() ? &before->second : nullptr;
             if (auto dryWet = mixerDryWet(*slot)) stepFloat(from ? from->mix : to.mix, to.mix, dryWet.get(), e);
-            std::map<std::string, const Value*> targets = valuesByName(to.parameters);
-            std::map<std::string, const Value*> starts;
-            if (from) starts = valuesByName(from->parameters);
             for (const auto& parameter : rendererParameters(snapshotRenderer(*slot))) {
-                auto stored = targets.find(parameter->name);
-                if (stored == targets.end()) continue;
-                auto start = starts.find(parameter->name);
-                stepParameter(start != starts.end() ? *start->second : *stored->second, *stored->second, *parameter, e, r);
+                auto stored = slotFade.parameters.find(parameter->name);
+                if (stored == slotFade.parameters.end()) continue;
+                const auto [targetIndex, startIndex] = stored->second;
+                if (targetIndex >= to.parameters.size()) continue;
+                const Value& targetValue = to.parameters[targetIndex].value;
+                const Value& startValue =
+                    from && startIndex && *startIndex < from->parameters.size() ? from->parameters[*startIndex].value
+                                                                                : targetValue;
+                stepParameter(startValue, targetValue, *parameter, e, r);
             }
         }
     }
@@ -633,6 +638,42 @@ void ChainStateSnapshotManager::advanceFade(Chain& chain) {
         finishFade(std::move(done));
     }
 }
+
+namespace {
+
+std::atomic<int64_t> nameTableBuilds{0};
+
+// Of two stored parameters with one name, the first counts.
+std::map<std::string, size_t> indexesByName(const std::vector<EffectParameterState>& parameters) {
+    nameTableBuilds.fetch_add(1, std::memory_order_relaxed);
+    std::map<std::string, size_t> byName;
+    for (size_t i = 0; i < parameters.size(); ++i) byName.emplace(parameters[i].name, i);
+    return byName;
+}
+
+}  // namespace
+
+void ChainStateSnapshotManager::prepareSlotFades(FadeState& fade) {
+    fade.slotFades.clear();
+    for (const auto& [key, to] : fade.to) {
+        // Only a key written the way slot ids are written names a slot.
+        std::optional<UUID> slotId = UUID::fromString(key);
+        if (!slotId || slotId->uuidString() != key) continue;
+        FadeState::SlotFade slotFade;
+        slotFade.key = key;
+        std::map<std::string, size_t> starts;
+        if (auto from = fade.from.find(key); from != fade.from.end()) starts = indexesByName(from->second.parameters);
+        for (auto& [name, index] : indexesByName(to.parameters)) {
+            auto start = starts.find(name);
+            slotFade.parameters.emplace(name, std::make_pair(index, start != starts.end()
+                                                                        ? std::optional<size_t>(start->second)
+                                                                        : std::nullopt));
+        }
+        fade.slotFades.emplace(*slotId, std::move(slotFade));
+    }
+}
+
+int64_t ChainStateSnapshotManager::fadeNameTableBuilds() { return nameTableBuilds.load(std::memory_order_relaxed); }
 
 void ChainStateSnapshotManager::finishFade(FadeState fade) {
     // Posted even without end actions: the fade's closures are released on the main queue.
@@ -901,16 +942,20 @@ void ChainStateSnapshotManager::randomSnapshot() {
     auto chain = autoPlayChain.load().lock();
     if (!chain) return;
     std::vector<size_t> filled = filledSlotIndices();
-    if (filled.size() < 2) return;
     int64_t active = renderActiveIndex_.load(std::memory_order_relaxed);
-    int64_t position = -1;
+    std::optional<int64_t> position;
     for (size_t i = 0; i < filled.size(); ++i)
         if (static_cast<int64_t>(filled[i]) == active) position = static_cast<int64_t>(i);
+    const auto count = static_cast<int64_t>(filled.size());
+    if (count < (position ? 2 : 1)) return;
     int64_t pick;
     {
         // The render thread's triggers and the main thread's strip both pick.
         std::lock_guard lock(randomPicksLock_);
-        pick = randomPicks.pickOtherIndex(static_cast<int64_t>(filled.size()), position, chain->id.firstEightBytes());
+        // With no slot active every filled slot is a candidate: one past the end stands for
+        // the slot to leave out, and it is never picked.
+        pick = position ? randomPicks.pickOtherIndex(count, *position, chain->id.firstEightBytes())
+                        : randomPicks.pickOtherIndex(count + 1, count, chain->id.firstEightBytes());
     }
     postRecall(filled[static_cast<size_t>(pick)]);
 }

@@ -77,6 +77,14 @@ public:
         ParameterValues toParameters;
         // Indexed parameters that move during the fade, by entry id text.
         std::vector<std::pair<std::string, std::function<void(float)>>> parameterWriters;
+        // For each slot stored in `to`: its key there and in `from`, and where each stored
+        // parameter sits in the two states by name (the first of two with one name). Built once
+        // when the fade begins, so that a frame of the fade looks up and allocates nothing.
+        struct SlotFade {
+            std::string key;
+            std::map<std::string, std::pair<size_t, std::optional<size_t>>> parameters;
+        };
+        std::map<UUID, SlotFade> slotFades;
         double startTime = 0;
         // Duration and curve; its fraction stays 0.
         SlotTransition transition;
@@ -158,6 +166,10 @@ public:
     void recallSnapshot(const std::shared_ptr<ChainStateSnapshot>& snapshot, Chain& chain);
     // Applies the start of a timed recall and gives the fade that carries out the rest.
     FadeState beginFade(const ChainStateSnapshot& snapshot, Chain& chain);
+    // Fills the fade's slot table from its stored and starting states.
+    static void prepareSlotFades(FadeState& fade);
+    // How many name tables of stored parameters fades have built so far (tests).
+    static int64_t fadeNameTableBuilds();
     // Render thread, once per frame: moves the fade in flight on, ending it at fraction 1.
     void advanceFade(Chain& chain);
     // Posts the end actions of a completed fade to the main queue.

@@ -22,6 +22,9 @@ public:
         return false;
     }
 
+    // The id this link added; meaningless on the empty path.
+    const UUID& id() const { return id_; }
+
 private:
     const VisitedChains* before_ = nullptr;
     UUID id_;

@@ -1,6 +1,7 @@
 #include "model/parameters/ChainIndexEntries.h"
 
 #include "model/chain/Chain.h"
+#include "model/chain/ChainWalkStep.h"
 #include "model/chain/ChainStateSnapshot.h"
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/parameters/IndexRows.h"
@@ -56,6 +57,9 @@ void ChainIndexEntries::appendTo(std::vector<ParameterIndexEntry>& list, const C
 void ChainIndexEntries::appendTo(std::vector<ParameterIndexEntry>& list, const Chain& chain, const Objects& objects,
                                  const std::string& prefix) {
     if (walkDepth >= maximumDepth) return;
+    // A chain already on the walk's path (one that holds itself) is listed once.
+    ChainWalkStep<chainwalk::Index> step(chain.id);
+    if (!step) return;
     DepthGuard guard;
     const std::string& p = prefix;
     appendBool(list, chain.trigger, p + " \u2192 Trigger");

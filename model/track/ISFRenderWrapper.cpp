@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "model/chain/Chain.h"
+#include "model/chain/ChainDecodeDepth.h"
 #include "model/track/RendererPayload.h"
 #include "model/track/RendererPayloadRegistry.h"
 #include "model/track/StoredRendererPayload.h"
@@ -119,7 +120,13 @@ ISFRenderWrapper ISFRenderWrapper::decode(const Decoder& decoder) {
     KeyedDecodingContainer value = container.nestedContainer(key);
     switch (kind) {
         case Kind::empty: return ISFRenderWrapper();
-        case Kind::effect: return effect(value.decode<std::shared_ptr<VideoEffect>>("_0"));
+        case Kind::effect: {
+            // A slot in a slot counts against the same nesting limit as a chain in a slot.
+            ChainDecodeDepth depth;
+            if (depth.tooDeep())
+                throw DecodingError::typeMismatch("ISFRenderWrapper", container, "Nested effect slots are too deep");
+            return effect(value.decode<std::shared_ptr<VideoEffect>>("_0"));
+        }
         case Kind::chain: return chain(value.decode<std::shared_ptr<Chain>>("_0"));
         default: break;
     }

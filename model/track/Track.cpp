@@ -1029,13 +1029,19 @@ void Track::selectFirstChain() {
 }
 
 void Track::selectRandomChain() {
-    if (modules_.size() < 2) return;
+    if (modules_.empty()) return;
     MainQueue::async([weak = weak_from_this()] {
         auto self = weak.lock();
-        if (!self || self->modules_.size() < 2) return;
+        if (!self) return;
+        const auto count = static_cast<int64_t>(self->modules_.size());
+        const int64_t live = self->activeChainIndex_;
+        const bool hasLive = live >= 0 && live < count;
+        if (count < (hasLive ? 2 : 1)) return;
         uint64_t seed = self->randomTrigger_->id().firstEightBytes();
-        int64_t index = self->randomPicks.pickOtherIndex(static_cast<int64_t>(self->modules_.size()),
-                                                         self->activeChainIndex_, seed);
+        // With no live chain every chain is a candidate: one past the end stands for the chain
+        // to leave out, and it is never picked.
+        int64_t index = hasLive ? self->randomPicks.pickOtherIndex(count, live, seed)
+                                : self->randomPicks.pickOtherIndex(count + 1, count, seed);
         pickChain(*self, static_cast<int>(index));
     });
 }

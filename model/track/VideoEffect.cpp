@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/chain/Chain.h"
+#include "model/chain/ChainWalkStep.h"
 #include "model/chain/VisitedChains.h"
 #include "model/global/RenderMutex.h"
 #include "model/parameters/ParameterIndexEntry.h"
@@ -100,6 +101,8 @@ void VideoEffect::updateRenderValues(Track* track, Project* project, Chain* chai
 std::string VideoEffect::name() const {
     const std::optional<std::string>& override = nameOverride.get();
     if (override && !override->empty()) return *override;
+    ChainWalkStep<chainwalk::Name> step(id);
+    if (!step) return "Empty";
     return renderer.get().name();
 }
 
@@ -111,6 +114,8 @@ TrackType VideoEffect::suggestedTrackType() const {
 }
 
 std::vector<std::shared_ptr<MappableParameter>> VideoEffect::mappableParameters() const {
+    ChainWalkStep<chainwalk::Parameters> step(id);
+    if (!step) return {};
     const ISFRenderWrapper& current = renderer.get();
     if (auto slot = current.nestedEffect()) return slot->mappableParameters();
     if (auto object = current.payloadObject()) return object->mappableParameters();
@@ -118,6 +123,8 @@ std::vector<std::shared_ptr<MappableParameter>> VideoEffect::mappableParameters(
 }
 
 void VideoEffect::start() {
+    ChainWalkStep<chainwalk::Start> step(id);
+    if (!step) return;
     const ISFRenderWrapper& current = renderer.get();
     switch (current.kind()) {
         case ISFRenderWrapper::Kind::externalVideo:
@@ -133,6 +140,8 @@ void VideoEffect::start() {
 }
 
 void VideoEffect::stop() {
+    ChainWalkStep<chainwalk::Stop> step(id);
+    if (!step) return;
     const ISFRenderWrapper& current = renderer.get();
     switch (current.kind()) {
         case ISFRenderWrapper::Kind::externalVideo:
@@ -148,6 +157,8 @@ void VideoEffect::stop() {
 }
 
 void VideoEffect::tearDown() {
+    ChainWalkStep<chainwalk::TearDown> step(id);
+    if (!step) return;
     const ISFRenderWrapper& current = renderer.get();
     if (auto slot = current.nestedEffect()) slot->tearDown();
     if (auto nested = current.nestedChain()) nested->tearDown();
@@ -156,6 +167,8 @@ void VideoEffect::tearDown() {
 }
 
 void VideoEffect::releaseShaderScenes() {
+    ChainWalkStep<chainwalk::ReleaseScenes> step(id);
+    if (!step) return;
     const ISFRenderWrapper& current = renderer.get();
     if (auto slot = current.nestedEffect()) slot->releaseShaderScenes();
     if (auto nested = current.nestedChain()) nested->releaseShaderScenes();
@@ -163,13 +176,16 @@ void VideoEffect::releaseShaderScenes() {
 }
 
 void VideoEffect::regenerateIDs() {
-    id = UUID::random();
+    ChainWalkStep<chainwalk::RegenerateIds> step(id);
+    if (!step) return;
     mixer_->dryWet()->replaceId(UUID::random());
     mixer_->blackOut()->replaceId(UUID::random());
     mixer_->useSourceAlpha()->replaceId(UUID::random());
     renderer.get().regenerateIDs();
     for (const ParameterIndexEntry& entry : VideoEffectIndexEntries::entries(*this, ""))
         if (entry.reassignId) entry.reassignId();
+    // Renewed last: the walk knows the slot on its path by the id it had.
+    id = UUID::random();
 }
 
 std::shared_ptr<VideoEffect> VideoEffect::duplicate() const {
@@ -255,6 +271,10 @@ std::shared_ptr<VideoEffect> VideoEffect::decode(const Decoder& decoder) {
 }
 
 void VideoEffect::encode(Encoder& encoder) const {
+    ChainWalkStep<chainwalk::Encode> step(id);
+    if (!step)
+        throw EncodingError::invalidValue("VideoEffect", {encoder.codingPath(), "An effect slot that holds itself or "
+                                                                                "nests too deep cannot be written"});
     KeyedEncodingContainer container = encoder.container();
     container.encode("render_type", renderType);
     container.encode("is_enabled", isEnabled.get());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -272,6 +273,33 @@ TEST(ChainStateSnapshotManagerTest, StepsThroughFilledSlotsOnceAChainRanIt) {
     testing::settle();
 }
 
+TEST(ChainStateSnapshotManagerTest, ARandomPickWithNoSlotActiveCanChooseEveryFilledSlot) {
+    std::vector<Slot> slots(16);
+    for (int index : {2, 7, 11}) slots[static_cast<size_t>(index)] = snapshotObject(index);
+    auto chain = Chain::create();
+    auto manager = chain->stateSnapshotManager.get();
+    manager->setSlots(slots);
+    testing::waitForRenderWrites();
+    testing::runFrame([&] { chain->updateParameters(nullptr); });
+    std::set<int64_t> picked;
+    for (int round = 0; round < 60; ++round) {
+        manager->activeSnapshotIndex = std::nullopt;
+        manager->randomSnapshot();
+        MainQueue::drain();
+        if (auto active = manager->activeSnapshotIndex.get()) picked.insert(*active);
+    }
+    EXPECT_EQ(picked, (std::set<int64_t>{2, 7, 11}));
+
+    std::vector<Slot> one(16);
+    one[4] = snapshotObject(4);
+    manager->setSlots(one);
+    manager->activeSnapshotIndex = std::nullopt;
+    manager->randomSnapshot();
+    MainQueue::drain();
+    EXPECT_EQ(manager->activeSnapshotIndex.get(), 4) << "the one filled slot is every filled slot";
+    testing::settle();
+}
+
 // MARK: the engine
 
 // A shader slot's renderer: a fixed list of parameters.
@@ -403,6 +431,53 @@ TEST_F(ChainSnapshotEngineTest, ATimedFadeInterpolatesFloatsAndSwitchesBoolsAtTh
     EXPECT_FLOAT_EQ(fixture.amount->inputValue(), 1.0f);
     EXPECT_TRUE(fixture.invertValue().isOn());
     EXPECT_FALSE(fixture.manager->activeFade());
+}
+
+TEST_F(ChainSnapshotEngineTest, AFadeLooksUpItsStoredParametersByNameWithoutRebuildingPerFrame) {
+    // Two slots of many parameters, one stored twice under one name (the first counts).
+    std::vector<std::shared_ptr<FloatValue>> values;
+    std::vector<std::shared_ptr<VideoEffect>> slots;
+    for (int s = 0; s < 2; ++s) {
+        std::vector<std::shared_ptr<Parameter>> parameters;
+        for (int p = 0; p < 100; ++p) {
+            values.push_back(FloatValue::create(0.0f));
+            parameters.push_back(Parameter::create("p" + std::to_string(p), ParameterType::float_, values.back()));
+        }
+        slots.push_back(VideoEffect::createEffect(
+            ISFRenderWrapper::payload(ISFRenderWrapper::Kind::isf, std::make_shared<FakeShader>(parameters))));
+    }
+    auto chain = Chain::createWithEffects(slots);
+    auto manager = chain->stateSnapshotManager.get();
+    testing::settle();
+    manager->captureSnapshot(0, *chain);
+    auto snapshot = manager->slots()[0];
+    for (const auto& slot : slots) {
+        auto& stored = snapshot->effectStates.at(slot->id.uuidString()).parameters;
+        for (auto& parameter : stored) parameter.value = EffectParameterState::Value::Float{1.0f};
+        stored.push_back(stored.front());
+        stored.back().value = EffectParameterState::Value::Float{0.0f};
+    }
+    manager->fadeDuration()->setInputValue(2 / 5.0f);
+    testing::settle();
+
+    const int64_t beforeRecall = ChainStateSnapshotManager::fadeNameTableBuilds();
+    manager->recallSnapshot(snapshot, *chain);
+    testing::settle();
+    ASSERT_TRUE(manager->activeFade());
+    const int64_t atBegin = ChainStateSnapshotManager::fadeNameTableBuilds();
+    EXPECT_LE(atBegin - beforeRecall, 4) << "two tables per slot at most when the fade begins";
+    auto tick = [&](double now) {
+        RenderClock::setFixedTimeForTesting(now);
+        testing::waitForRenderWrites();
+        testing::runFrame([&] { chain->updateParameters(nullptr); });
+        testing::settle();
+    };
+    for (double now : {100.5, 101.0, 101.5}) tick(now);
+    EXPECT_EQ(ChainStateSnapshotManager::fadeNameTableBuilds(), atBegin) << "frames of the fade build no tables";
+    for (const auto& value : values) EXPECT_FLOAT_EQ(value->inputValue(), 0.75f);
+    tick(102);
+    for (const auto& value : values) EXPECT_FLOAT_EQ(value->inputValue(), 1.0f);
+    EXPECT_FALSE(manager->activeFade());
 }
 
 TEST_F(ChainSnapshotEngineTest, ASlotsMixIsCapturedAppliedAndFaded) {

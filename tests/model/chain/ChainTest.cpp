@@ -1348,6 +1348,133 @@ TEST(ChainTest, ContainsChainSearchesEveryListAtAnyDepth) {
     testing::settle();
 }
 
+// MARK: chains that would hold themselves
+
+std::shared_ptr<VideoEffect> holding(const std::shared_ptr<Chain>& chain) {
+    return VideoEffect::createLayer(ISFRenderWrapper::chain(chain));
+}
+
+// A slot that reaches the chain only through a slot nested in a slot and an embedded chain.
+std::shared_ptr<VideoEffect> reachingIndirectly(const std::shared_ptr<Chain>& chain) {
+    auto middle = Chain::createWithEffects({namedSlot("Between"), holding(chain)});
+    return VideoEffect::createEffect(ISFRenderWrapper::effect(holding(middle)));
+}
+
+TEST(ChainTest, EveryInsertionRefusesASlotThatWouldMakeTheChainHoldItself) {
+    using Insert = std::function<void(Chain&, const std::shared_ptr<VideoEffect>&, UndoManager&)>;
+    const std::vector<std::pair<std::string, Insert>> paths{
+        {"insert", [](Chain& c, const auto& s, UndoManager& u) { c.insertEffect(s, 0, true, &u); }},
+        {"insert pre-feedback", [](Chain& c, const auto& s, UndoManager& u) { c.insertPreFeedbackEffect(s, 0, true, &u); }},
+        {"insert post-feedback",
+         [](Chain& c, const auto& s, UndoManager& u) { c.insertPostFeedbackEffect(s, 0, true, &u); }},
+        {"complete insertion", [](Chain& c, const auto& s, UndoManager&) { c.completeEffectInsertion(s, 0, false); }},
+        {"paste", [](Chain& c, const auto& s, UndoManager& u) { c.pasteEffects({s}, 0, &u); }},
+        {"group",
+         [](Chain& c, const auto& s, UndoManager& u) { c.groupEffects(c.videoEffects.get(), s, &u); }},
+        {"ungroup",
+         [](Chain& c, const auto& s, UndoManager& u) {
+             auto group = holding(Chain::createWithEffects({s}));
+             c.videoEffects = Chain::EffectList{group};
+             c.ungroupEffect(group, &u);
+         }},
+        {"merge", [](Chain& c, const auto& s, UndoManager&) { c.mergeChain(*Chain::createWithEffects({s}), false, 0); }},
+        {"merge post-feedback",
+         [](Chain& c, const auto& s, UndoManager&) {
+             auto other = Chain::create();
+             other->postFeedback = Chain::EffectList{s};
+             c.mergeChain(*other, false, 0);
+         }},
+        {"preset", [](Chain& c, const auto& s, UndoManager& u) { c.appendChainPreset(*Chain::createWithEffects({s}), &u); }},
+        {"preset post-feedback",
+         [](Chain& c, const auto& s, UndoManager& u) {
+             auto preset = Chain::create();
+             preset->postFeedback = Chain::EffectList{s};
+             c.appendChainPreset(*preset, &u);
+         }},
+        {"list primitive",
+         [](Chain& c, const auto& s, UndoManager&) { c.insertEffectInList(Chain::RenderList::postFeedback, s, 0); }},
+        {"insert several", [](Chain& c, const auto& s, UndoManager&) { c.insertEffects({s}, 0); }},
+    };
+    const std::vector<std::pair<std::string, std::function<std::shared_ptr<VideoEffect>(const std::shared_ptr<Chain>&)>>>
+        slots{{"direct", holding}, {"indirect", reachingIndirectly}};
+    for (const auto& [pathName, insert] : paths) {
+        for (const auto& [slotName, make] : slots) {
+            SCOPED_TRACE(pathName + ", " + slotName);
+            UndoManager undo;
+            auto chain = Chain::createWithEffects({namedSlot("A")});
+            testing::LogCapture log;
+            insert(*chain, make(chain), undo);
+            MainQueue::drain();
+            EXPECT_FALSE(chain->containsChain(chain->id));
+            EXPECT_FALSE(log.linesStartingWith("[CHAIN]").empty());
+            // Everything else of the edit still happened, and the chain can be written.
+            EXPECT_TRUE(chain->dragRepresentation().has_value());
+            chain->tearDown();
+        }
+    }
+    // A slot that holds itself is refused as well.
+    auto chain = Chain::create();
+    auto looping = namedSlot("Loop");
+    looping->renderer = ISFRenderWrapper::effect(looping);
+    chain->insertEffectInList(Chain::RenderList::videoEffects, looping, 0);
+    EXPECT_TRUE(chain->videoEffects->empty());
+    looping->renderer = ISFRenderWrapper();
+    // An ordinary nested chain still goes in.
+    chain->insertEffectInList(Chain::RenderList::videoEffects, holding(Chain::createWithEffects({namedSlot("B")})), 0);
+    EXPECT_EQ(chain->videoEffects->size(), 1u);
+    testing::settle();
+}
+
+TEST(ChainTest, EveryWalkEndsOnAChainThatHoldsItself) {
+    // Built by hand past the edits: several slots each holding the chain, one through a slot.
+    auto chain = Chain::createWithEffects({namedSlot("A")});
+    auto inner = namedSlot("Inner");
+    chain->videoEffects = Chain::EffectList{inner, holding(chain), holding(chain),
+                                            VideoEffect::createEffect(ISFRenderWrapper::effect(holding(chain)))};
+    chain->preFeedback = Chain::EffectList{holding(chain)};
+    chain->postFeedback = Chain::EffectList{holding(chain)};
+
+    chain->start();
+    EXPECT_TRUE(chain->isRunning());
+    chain->stop();
+    EXPECT_FALSE(chain->isRunning());
+    chain->releaseShaderScenes();
+    EXPECT_EQ(chain->chainContainingEffect(inner->id), chain);
+    EXPECT_EQ(chain->chainContainingEffect(UUID::random()), nullptr);
+    EXPECT_FALSE(chain->containsChain(UUID::random()));
+    EXPECT_TRUE(chain->containsChain(chain->id));
+    EXPECT_THROW(encodeToJSON(*chain), EncodingError);
+    EXPECT_FALSE(chain->dragRepresentation().has_value());
+    EXPECT_EQ(chain->deepCopy(), nullptr);
+    EXPECT_FALSE(ChainIndexEntries::entries(*chain, "").empty());
+    const UUID before = chain->id;
+    chain->regenerateIDs();
+    EXPECT_NE(chain->id, before);
+    chain->tearDown();
+    for (const auto& slot : chain->videoEffects.get()) EXPECT_TRUE(slot->renderer->isEmpty());
+    chain->videoEffects = Chain::EffectList{};
+    chain->preFeedback = Chain::EffectList{};
+    chain->postFeedback = Chain::EffectList{};
+    testing::settle();
+}
+
+TEST(ChainTest, NestingBuiltDeeperThanAFileMayHoldEndsTheWalks) {
+    auto top = Chain::createWithEffects({namedSlot("Leaf")});
+    for (int level = 0; level < 100; ++level) top = Chain::createWithEffects({holding(top)});
+    top->start();
+    top->stop();
+    EXPECT_EQ(top->chainContainingEffect(UUID::random()), nullptr);
+    // Written, it could not be read back.
+    EXPECT_THROW(encodeToJSON(*top), EncodingError);
+    EXPECT_FALSE(ChainIndexEntries::entries(*top, "").empty());
+    top->releaseShaderScenes();
+    auto shallow = Chain::createWithEffects({namedSlot("Leaf")});
+    for (int level = 0; level < limits::maximumChainNesting - 1; ++level)
+        shallow = Chain::createWithEffects({holding(shallow)});
+    EXPECT_NE(Chain::fromDragRepresentation(*shallow->dragRepresentation()), nullptr);
+    testing::settle();
+}
+
 TEST(ChainTest, MergingAChain) {
     auto source = [] {
         auto other = Chain::createWithEffects({namedSlot("M1"), namedSlot("M2")});

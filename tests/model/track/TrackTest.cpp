@@ -1369,6 +1369,24 @@ TEST(TrackChainSwitchTest, PicksWrapAround) {
     testing::settle();
 }
 
+TEST(TrackChainSwitchTest, ARandomPickWithNothingLiveCanChooseEveryChain) {
+    auto track = trackWithChains(3);
+    std::set<int> picked;
+    for (int round = 0; round < 60; ++round) {
+        track->unloadChain(nullptr);
+        track->selectRandomChain();
+        MainQueue::drain();
+        picked.insert(track->activeChainIndex());
+    }
+    EXPECT_EQ(picked, (std::set<int>{0, 1, 2}));
+    auto single = trackWithChains(1);
+    single->unloadChain(nullptr);
+    single->selectRandomChain();
+    MainQueue::drain();
+    EXPECT_EQ(single->activeChainIndex(), 0) << "the one chain is every chain";
+    testing::settle();
+}
+
 TEST(TrackChainSwitchTest, CrossfadeOrCutOnTheRenderSide) {
     RenderClock::setFixedTimeForTesting(12.5);
     struct Row {

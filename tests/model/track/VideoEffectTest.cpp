@@ -10,6 +10,8 @@
 
 #include "model/chain/Chain.h"
 #include "model/chain/VisitedChains.h"
+#include "model/parameters/VideoEffectIndexEntries.h"
+#include "platform/coding/StoredLimits.h"
 #include "model/modulation/ManualModSources.h"
 #include "model/modulation/ModMacro.h"
 #include "model/parameters/ParameterSourceData.h"
@@ -265,6 +267,56 @@ TEST(VideoEffectTest, AnEmbeddedChainUpdatesUnlessItIsOnThePath) {
     const VisitedChains path(empty, embedded->id);
     testing::runFrame([&] { slot->updateRenderValues(nullptr, project.get(), nullptr, path); });
     EXPECT_EQ(payload->updates, 1);
+    testing::settle();
+}
+
+TEST(VideoEffectTest, WalksEndOnASlotThatHoldsItself) {
+    auto slot = VideoEffect::createEffect(ISFRenderWrapper());
+    slot->renderer = ISFRenderWrapper::effect(VideoEffect::createEffect(ISFRenderWrapper::effect(slot)));
+    EXPECT_EQ(slot->name(), "Empty");
+    EXPECT_TRUE(slot->mappableParameters().empty());
+    slot->start();
+    slot->stop();
+    slot->releaseShaderScenes();
+    EXPECT_FALSE(VideoEffectIndexEntries::entries(*slot, "").empty());
+    EXPECT_THROW(encodeToJSON(*slot), EncodingError);
+    EXPECT_EQ(slot->duplicate(), nullptr);
+    const UUID before = slot->id;
+    slot->regenerateIDs();
+    EXPECT_NE(slot->id, before);
+    slot->tearDown();
+    EXPECT_TRUE(slot->renderer->isEmpty());
+    testing::settle();
+}
+
+TEST(VideoEffectTest, SlotsNestedInSlotsHaveTheChainNestingLimit) {
+    // Built from the inside out as text: a value this deep cannot be nested in place.
+    auto nestedText = [](int levels) {
+        std::string text = R"({"is_enabled":true,"renderer":{"empty":{}}})";
+        std::string open;
+        std::string close;
+        for (int level = 0; level < levels; ++level) {
+            open += R"({"is_enabled":true,"renderer":{"effect":{"_0":)";
+            close += "}}}";
+        }
+        return open + text + close;
+    };
+    auto depthOf = [](std::shared_ptr<VideoEffect> slot) {
+        int depth = 0;
+        for (; slot && slot->renderer->nestedEffect(); ++depth) slot = slot->renderer->nestedEffect();
+        return depth;
+    };
+    EXPECT_EQ(depthOf(read(nestedText(limits::maximumChainNesting))), limits::maximumChainNesting);
+    expectSlotError(nestedText(limits::maximumChainNesting + 1));
+    // Readers of values parsed elsewhere (the pasteboard, a project) see no limit on the text.
+    const std::string crafted = nestedText(10'000);
+    EXPECT_GT(crafted.size(), 400'000u);
+    EXPECT_THROW(decodeFromJSON<std::shared_ptr<VideoEffect>>(json::parse(crafted)), DecodingError);
+    // Inside a chain the chain's own level counts too; the bad slot drops alone.
+    auto chain = decodeFromJSON<std::shared_ptr<Chain>>(
+        json::parse(R"({"video_effects":[)" + crafted + "," + nestedText(3) + "]}"));
+    ASSERT_EQ(chain->videoEffects->size(), 1u);
+    EXPECT_EQ(depthOf(chain->videoEffects.get()[0]), 3);
     testing::settle();
 }
 
