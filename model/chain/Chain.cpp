@@ -319,7 +319,7 @@ void Chain::start() {
     if (isRunning_) return;
     ChainWalkStep<chainwalk::Start> step(id);
     if (!step) return;
-    for (const auto& slot : videoEffects.get())
+    for (const auto& slot : runningList())
         if (slot) slot->start();
     isRunning_ = true;
 }
@@ -328,8 +328,13 @@ void Chain::stop() {
     ChainWalkStep<chainwalk::Stop> step(id);
     if (!step) return;
     isRunning_ = false;
-    for (const auto& slot : videoEffects.get())
+    for (const auto& slot : runningList())
         if (slot) slot->stop();
+}
+
+const Chain::EffectList& Chain::runningList() const {
+    // A track switches chains on the render side: there only the render copy may be read.
+    return MainQueue::isMainThread() ? videoEffects.get() : cachedVideoEffects_;
 }
 
 void Chain::tearDown() {

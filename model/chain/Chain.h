@@ -334,6 +334,9 @@ private:
     void reinstallThumbnailObservers();
 
     EffectList cachedVideoEffects_;
+    // The main list as the calling thread may read it: published on the main thread, else the
+    // render copy.
+    const EffectList& runningList() const;
     EffectList cachedPreFeedback_;
     EffectList cachedPostFeedback_;
     MacroList cachedMacros_;

@@ -1521,9 +1521,10 @@ void Track::applyChainPreset(const ChainPreset& preset) {
         self.activeChainCache_ = copy;
         self.cachedSelectedIndex_ = 0;
         self.cachedLaserOscillator_ = copy->cachedLaserOscillator();
+        // Started where the live chain is switched, so its running state has one writer.
+        copy->start();
     });
     activeChainIndexCache = 0;
-    copy->start();
 }
 
 void Track::tearDown() {

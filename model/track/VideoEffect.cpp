@@ -125,7 +125,7 @@ std::vector<std::shared_ptr<MappableParameter>> VideoEffect::mappableParameters(
 void VideoEffect::start() {
     ChainWalkStep<chainwalk::Start> step(id);
     if (!step) return;
-    const ISFRenderWrapper& current = renderer.get();
+    const ISFRenderWrapper& current = runningRenderer();
     switch (current.kind()) {
         case ISFRenderWrapper::Kind::externalVideo:
             MainQueue::async([object = current.payloadObject()] { object->start(); });
@@ -142,7 +142,7 @@ void VideoEffect::start() {
 void VideoEffect::stop() {
     ChainWalkStep<chainwalk::Stop> step(id);
     if (!step) return;
-    const ISFRenderWrapper& current = renderer.get();
+    const ISFRenderWrapper& current = runningRenderer();
     switch (current.kind()) {
         case ISFRenderWrapper::Kind::externalVideo:
             MainQueue::async([object = current.payloadObject()] { object->stop(); });
@@ -154,6 +154,12 @@ void VideoEffect::stop() {
             break;
         default: break;
     }
+}
+
+const ISFRenderWrapper& VideoEffect::runningRenderer() const {
+    // A chain starts and stops on the render side when a track switches to it: there only the
+    // render copy may be read.
+    return MainQueue::isMainThread() ? renderer.get() : cachedRenderer_;
 }
 
 void VideoEffect::tearDown() {

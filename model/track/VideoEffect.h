@@ -117,6 +117,9 @@ private:
     void writeRenderSide(Write write);
 
     ISFRenderWrapper cachedRenderer_;
+    // The renderer as the calling thread may read it: published on the main thread, else the
+    // render copy.
+    const ISFRenderWrapper& runningRenderer() const;
     std::atomic<TimeSource> cachedTimeSource_{TimeSource::time};
     std::atomic<TimeMultiplier> cachedTimeMultiplier_{TimeMultiplier::x4};
     std::atomic<bool> _renderIsEnabled{true};

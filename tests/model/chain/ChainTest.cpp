@@ -107,6 +107,29 @@ TEST(ChainTest, LiveSourceFlagFollowsTheMainListCopy) {
     testing::settle();
 }
 
+// A track switches chains on the render side: starting and stopping there reaches the slots of
+// the render copy, never the list the main thread has just published.
+TEST(ChainTest, StartAndStopOffTheMainThreadReachTheRenderCopysSlots) {
+    auto shown = std::make_shared<FakeRendererPayload>();
+    auto published = std::make_shared<FakeRendererPayload>();
+    auto chain = Chain::createWithEffects({testing::slotWith(Kind::camera, shown)});
+    testing::waitForRenderWrites();
+    {
+        testing::HeldFrame frame;  // the copy of the new list waits behind it
+        chain->videoEffects = Chain::EffectList{testing::slotWith(Kind::camera, published)};
+        std::thread([&] {
+            chain->start();
+            chain->stop();
+        }).join();
+    }
+    testing::waitForRenderWrites();
+    EXPECT_EQ(shown->starts, 1);
+    EXPECT_EQ(shown->stops, 1);
+    EXPECT_EQ(published->starts, 0);
+    EXPECT_EQ(published->stops, 0);
+    testing::settle();
+}
+
 TEST(ChainTest, RenderSafeWritesFromTheMainThreadWaitForTheQueue) {
     auto chain = Chain::create();
     auto slot = namedSlot("Blur");

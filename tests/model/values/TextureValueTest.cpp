@@ -108,12 +108,15 @@ TEST_F(TextureValueTest, SelectedTapsHoldOneSubscriptionPerValue) {
         second->setSelectedSource(TextureSource::effectOutput(effect));
         EXPECT_EQ(registry->counts[effect], 2);
         first.reset();
+        // A posted render write may hold a value last; its subscription ends when that lands.
+        testing::waitForRenderWrites();
         EXPECT_EQ(registry->counts[effect], 1);
         second->setSelectedSource(TextureSource::inputTexture());
         EXPECT_EQ(registry->counts[effect], 0);
         second->setSelectedSource(TextureSource::chainOutput(effect));
         EXPECT_EQ(registry->counts[effect], 1);
     }
+    testing::waitForRenderWrites();
     EXPECT_EQ(registry->counts[effect], 0);
     EXPECT_EQ(TextureTapRegistry::subscriptionCount(effect), 0);
 }
