@@ -28,6 +28,9 @@
 #include "model/chain/Chain.h"
 #include "model/chain/ChainStateSnapshot.h"
 #include "model/chain/ChainStateSnapshotManager.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/RendererIndexSource.h"
+#include "model/track/RendererPayload.h"
 #include "model/global/RenderMutex.h"
 #include "model/modulation/LFOSlave.h"
 #include "model/parameters/ParameterSourceData.h"
@@ -40,6 +43,7 @@
 #include "model/values/FloatValue.h"
 #include "model/values/FloatValueSimple.h"
 #include "platform/clock/RenderClock.h"
+#include "platform/coding/KeyedEncodingContainer.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/files/TemporaryFolder.h"
@@ -113,19 +117,25 @@ const char* kPassShader = R"(/*{"ISFVSN": "2", "INPUTS": [{"NAME": "inputImage",
 void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage); }
 )";
 
-constexpr int kFadeParametersPerSlot = 25;  // 8 slots: the 200 faded parameters
-
-// The same pass-through with float inputs for the snapshot to fade; they do not change the image.
-std::string parameterPassShader() {
-    std::string inputs = R"({"NAME": "inputImage", "TYPE": "image"})";
-    std::string sum = "0.0";
-    for (int i = 0; i < kFadeParametersPerSlot; ++i) {
-        inputs += R"(, {"NAME": "p)" + std::to_string(i) + R"(", "TYPE": "float", "DEFAULT": 0.0})";
-        sum += " + p" + std::to_string(i);
+// A slot whose payload holds the 200 faded parameters: the scene wrapper does not list its
+// inputs for the snapshot bank, so the fade's parameters sit in a slot of their own that draws
+// nothing (an unknown payload passes its input through).
+class FadedPayload final : public RendererPayload, public RendererIndexSource {
+public:
+    explicit FadedPayload(int parameterCount) {
+        for (int i = 0; i < parameterCount; ++i)
+            parameters_.push_back(
+                Parameter::create("p" + std::to_string(i), ParameterType::float_, FloatValue::create(0.0f)));
     }
-    return R"(/*{"ISFVSN": "2", "INPUTS": [)" + inputs + "]}*/\nvoid main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) + " +
-           "vec4(0.0 * (" + sum + ")); }\n";
-}
+    std::optional<UUID> id() const override { return id_; }
+    std::string name() const override { return "Faded"; }
+    void encode(Encoder& encoder) const override { encoder.container().encode("name", std::string("Faded")); }
+    std::vector<std::shared_ptr<Parameter>> indexSceneParameters() const override { return parameters_; }
+
+private:
+    UUID id_ = UUID::random();
+    std::vector<std::shared_ptr<Parameter>> parameters_;
+};
 
 void settle() {
     renderQueue().sync([] {});
@@ -170,7 +180,6 @@ struct ShaderFolder {
         fs::copy(sourceShaders(), folder->path(), fs::copy_options::recursive, error);
         if (error) return;
         std::ofstream(folder->path() / "Pass.fs") << kPassShader;
-        std::ofstream(folder->path() / "ParameterPass.fs") << parameterPassShader();
         BundledShaders::setFolder(folder->path());
         ok = true;
     }
@@ -225,7 +234,7 @@ void tracksFrame(benchmark::State& state) {
     }
     registerRenderPayloads();
     ISFRenderKit::sharedBufferPool();
-    constexpr int kTracks = 16, kChains = 2, kSlots = 8, kSide = 64;
+    constexpr int kTracks = 16, kChains = 2, kSlots = 8, kSide = 64, kFadedParameters = 200;
     auto project = Project::create();
     RenderSize size;
     size.setCustomSize(kSide, kSide);
@@ -236,17 +245,38 @@ void tracksFrame(benchmark::State& state) {
         for (int c = 0; c < kChains; ++c) {
             Chain::EffectList slots;
             for (int s = 0; s < kSlots; ++s) {
-                auto slot = passSlot(t == 0 && c == 0 ? "ParameterPass" : "Pass");
+                auto slot = passSlot("Pass");
                 auto dryWet = slot->mixer()->dryWet();
                 dryWet->setLfo(LFOSlave::create(LFOType::sine));
                 dryWet->setMap(ParameterSourceData(ParameterSource::lfo, 0));
                 slots.push_back(std::move(slot));
             }
+            if (t == 0 && c == 0)
+                slots.push_back(VideoEffect::createEffect(ISFRenderWrapper::payload(
+                    ISFRenderWrapper::Kind::isf, std::make_shared<FadedPayload>(kFadedParameters))));
             chains.push_back(Chain::createWithEffects(slots));
         }
         tracks.push_back(trackOf(std::move(chains), ISFMixer::BlendMode::mix));
     }
     settle();
+    Image background = solid(kSide, kSide);
+    double now = 101.0;
+    auto frame = [&] {
+        now += 1.0 / 60.0;
+        Image result = TrackRenderer::renderTracks(*project, tracks, background, nullptr, size, now);
+        benchmark::DoNotOptimize(result.get());
+        glFinish();
+    };
+    // Warm-up: shader builds (the slots' parameters come with them), buffer pools, blend scenes.
+    for (int i = 0; i < 30; ++i) {
+        {
+            std::lock_guard lock(renderMutex());
+            beginRenderPass();
+            frame();
+            endRenderPass();
+        }
+        settle();
+    }
 
     // The fade: every stored parameter of the first chain's bank moves from 0 to 1 over two
     // seconds, and the clock of the fade stays half-way through it.
@@ -268,14 +298,6 @@ void tracksFrame(benchmark::State& state) {
     // Interface updates posted by the frames are dropped: nobody draws them here.
     MainQueue::setExecutor([](std::function<void()>) {});
 
-    Image background = solid(kSide, kSide);
-    double now = 101.0;
-    auto frame = [&] {
-        now += 1.0 / 60.0;
-        Image result = TrackRenderer::renderTracks(*project, tracks, background, nullptr, size, now);
-        benchmark::DoNotOptimize(result.get());
-        glFinish();
-    };
     std::vector<double> cpu, wall;
     cpu.reserve(static_cast<size_t>(state.max_iterations));
     wall.reserve(static_cast<size_t>(state.max_iterations));
@@ -283,8 +305,7 @@ void tracksFrame(benchmark::State& state) {
     {
         std::lock_guard lock(renderMutex());
         beginRenderPass();
-        // Warm-up: shader builds, buffer pools, blend scenes and the crossfade-free steady state.
-        for (int i = 0; i < 60; ++i) frame();
+        for (int i = 0; i < 30; ++i) frame();
         if (std::getenv("QUILLORA_BENCH_TRACE")) {
             counting = true;
             tracing = true;
@@ -311,6 +332,7 @@ void tracksFrame(benchmark::State& state) {
     state.counters["allocs/frame_render_thread"] = static_cast<double>(threadAllocations - threadBefore) / frames;
     state.counters["faded_parameters"] = faded;
     state.counters["slots"] = kTracks * kChains * kSlots;
+    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (std::getenv("QUILLORA_BENCH_TRACE")) printTraces();
     MainQueue::setExecutor(nullptr);
     RenderClock::setFixedTimeForTesting(-1);
