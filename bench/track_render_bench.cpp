@@ -2,7 +2,8 @@
 //  tracksFrame: 16 tracks x 2 chains x 8 pass-through shader slots at 64x64, every slot's dry/wet
 //    mapped to an LFO, one 200-parameter snapshot fade held half-way: median CPU time of the
 //    rendering thread per frame (GPU work finished each frame) and heap allocations per frame in
-//    steady state. With QUILLORA_BENCH_TRACE=1 the call stacks of one steady frame's allocations
+//    steady state (on llvmpipe the rendering thread's CPU time includes the driver's own work).
+//    Fixed iteration counts keep a run to a few seconds. With QUILLORA_BENCH_TRACE=1 the call stacks of one steady frame's allocations
 //    are printed (raw addresses; resolve them with addr2line -f -C -e <this program>).
 //  fullHDSlots: 4 pass-through slots and the track blend at 1920x1080 next to the same five passes
 //    drawn with bare GL, alternating frame by frame, glFinish in both: median ms and the ratio.
@@ -470,7 +471,7 @@ void fullHDSlots(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(tracksFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
-BENCHMARK(fullHDSlots)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(tracksFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(fullHDSlots)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 BENCHMARK_MAIN();
