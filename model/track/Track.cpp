@@ -352,6 +352,12 @@ void Track::installObservers() {
     observers_.push_back(trackType.sink([this](const std::optional<TrackType>& value) {
         writeRenderSide([value](Track& self) { self.cachedTrackType_ = value; });
     }));
+    observers_.push_back(crossfadeDuration.sink([this](const float& value) {
+        writeRenderSide([value](Track& self) { self.cachedCrossfadeDuration_ = value; });
+    }));
+    observers_.push_back(crossfadeCurve.sink([this](const CrossfadeCurve& value) {
+        writeRenderSide([value](Track& self) { self.cachedCrossfadeCurve_ = value; });
+    }));
     observers_.push_back(inspectedChain.sink([this](const std::shared_ptr<Chain>& value) {
         writeRenderSide([weakChain = std::weak_ptr<Chain>(value)](Track& self) { self.renderInspectedChain_ = weakChain; });
     }));
@@ -571,7 +577,8 @@ void Track::completeSetup() {
                      aspectRatio = overrideAspectRatio_, rendering = overrideRendering_, background = backgroundRender_,
                      syphonOut = syphonOutEnabled_, highPrecision = highPrecisionRendering_, trackName = name.get(),
                      selected = activeChainIndex_, momentary = momentaryMode_, feedback = feedback_,
-                     crossfadeMode = crossfadeBlendMode_, crossfadeSelect = crossfadeBlendSelect.get()](Track& self) mutable {
+                     crossfadeMode = crossfadeBlendMode_, crossfadeSelect = crossfadeBlendSelect.get(),
+                     crossfadeSeconds = crossfadeDuration.get(), curve = crossfadeCurve.get()](Track& self) mutable {
         self.cachedModules_.swap(modules);
         self.cachedLockedEffects_.swap(lockedEffects);
         self.cachedLockedPreEffects_.swap(lockedPreEffects);
@@ -589,6 +596,8 @@ void Track::completeSetup() {
         self.cachedFeedback_.swap(feedback);
         self.cachedCrossfadeBlendMode_ = crossfadeMode;
         self.cachedCrossfadeBlendSelect_.swap(crossfadeSelect);
+        self.cachedCrossfadeDuration_ = crossfadeSeconds;
+        self.cachedCrossfadeCurve_ = curve;
         MainQueue::async([modules = std::move(modules), lockedEffects = std::move(lockedEffects),
                           lockedPreEffects = std::move(lockedPreEffects), laserOscillator = std::move(laserOscillator),
                           mapping = std::move(mapping), feedback = std::move(feedback),
@@ -976,7 +985,7 @@ void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previo
         previousModule = previous;
         activeChainCache_ = live;
         transitionState = TransitionState::crossfading;
-        chainCrossfadeTransition = SlotTransition{chainCrossfadeDuration(), slotEasing(crossfadeCurve), 0};
+        chainCrossfadeTransition = SlotTransition{chainCrossfadeDuration(), slotEasing(cachedCrossfadeCurve_), 0};
         chainCrossfadeClock.lastTime = RenderClock::now();
         live->start();
     } else {
@@ -996,7 +1005,7 @@ void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previo
 double Track::chainCrossfadeDuration() const {
     double duration = crossfadeDurationInput_->isMappedOnRenderThread()
                           ? 0.05 + 4.95 * static_cast<double>(crossfadeDurationInput_->renderedValue())
-                          : static_cast<double>(crossfadeDuration);
+                          : static_cast<double>(cachedCrossfadeDuration_);
     return std::max(0.01, duration);
 }
 
@@ -1446,9 +1455,9 @@ void Track::takeContents(Track& source) {
 
     // The render thread reads these members while a frame runs: they change under the render
     // lock (the frame's own, inside one), never beside a frame.
+    crossfadeDuration = source.crossfadeDuration.get();
+    crossfadeCurve = source.crossfadeCurve.get();
     auto share = [&] {
-        crossfadeDuration = source.crossfadeDuration;
-        crossfadeCurve = source.crossfadeCurve;
         trackAutoPlay_ = source.trackAutoPlay_;
         isPreFXEnabled_ = source.isPreFXEnabled_;
         isPostFXEnabled_ = source.isPostFXEnabled_;
@@ -1904,10 +1913,10 @@ void Track::encode(Encoder& encoder) const {
     container.encode("chain_select", *chainSelect_);
     container.encode("crossfade_duration_input", *crossfadeDurationInput_);
     container.encode("crossfade_enabled", *crossfadeEnabled_);
-    container.encode("crossfade_duration", crossfadeDuration);
+    container.encode("crossfade_duration", crossfadeDuration.get());
     container.encode("crossfade_blend_mode", crossfadeBlendMode_);
     if (const auto& select = crossfadeBlendSelect.get()) container.encode("crossfade_blend_select", *select);
-    container.encode("crossfade_curve", crossfadeCurve);
+    container.encode("crossfade_curve", crossfadeCurve.get());
     container.encode("macros", macros_);
     container.encode("enabled_macro_count", enabledMacroCount_);
     container.encode("output_mapping", *outputMapping_);
@@ -1996,7 +2005,7 @@ void Track::updateFaderSweep(double now) {
         faderSweepActive = false;
         return;
     }
-    float eased = apply(slotEasing(crossfadeCurve), faderSweepProgress);
+    float eased = apply(slotEasing(cachedCrossfadeCurve_), faderSweepProgress);
     fader_->applyValue(faderSweepFrom + eased * (faderSweepTo - faderSweepFrom));
 }
 

@@ -388,6 +388,36 @@ TEST(TrackTest, RenderCopiesWaitForTheFrameAndSkipAGoneTrack) {
     }
 }
 
+TEST(TrackTest, CrossfadeSettingsReachTheRenderSideByTheWriteRule) {
+    // The chain crossfade and the fader sweep read the duration and curve on the render side:
+    // a change made beside a running frame reaches them only when its write lands.
+    auto track = Track::create();
+    track->crossfadeDuration = 2.0f;
+    track->crossfadeCurve = Track::CrossfadeCurve::easeOut;
+    testing::settle();
+    EXPECT_DOUBLE_EQ(track->chainCrossfadeDuration(), 2.0);
+    EXPECT_EQ(track->cachedCrossfadeCurve(), Track::CrossfadeCurve::easeOut);
+    {
+        testing::HeldFrame frame;
+        track->crossfadeDuration = 3.0f;
+        track->crossfadeCurve = Track::CrossfadeCurve::expoInOut;
+        EXPECT_DOUBLE_EQ(track->chainCrossfadeDuration(), 2.0) << "the frame still sees the old duration";
+        EXPECT_EQ(track->cachedCrossfadeCurve(), Track::CrossfadeCurve::easeOut);
+        frame.release();
+        testing::waitForRenderWrites();
+    }
+    EXPECT_DOUBLE_EQ(track->chainCrossfadeDuration(), 3.0);
+    EXPECT_EQ(track->cachedCrossfadeCurve(), Track::CrossfadeCurve::expoInOut);
+
+    // A copy and a stored track carry the settings into their own render-side copies.
+    for (const auto& other : {track->copy(), decodeFromJSON<std::shared_ptr<Track>>(encodeToJSON(*track))}) {
+        ASSERT_TRUE(other);
+        testing::settle();
+        EXPECT_DOUBLE_EQ(other->chainCrossfadeDuration(), 3.0);
+        EXPECT_EQ(other->cachedCrossfadeCurve(), Track::CrossfadeCurve::expoInOut);
+    }
+}
+
 TEST(TrackTest, SetupWritesEachRenderCopyFromOneThread) {
     // Every way a track comes to be: its render-side copies hold the published values, written
     // either at once while the track is new or by the posted writes, never by both (a race

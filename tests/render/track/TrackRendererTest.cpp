@@ -352,6 +352,7 @@ TEST_F(ChainCrossfadeTest, TheChainLeftIsRenderedWithTheNewOne) {
     EXPECT_TRUE(second->isRunning());
 
     subject->crossfadeDuration = 1;
+    testing::waitForRenderWrites();
     subject->chainCrossfadeClock.lastTime = RenderClock::now() - 0.1;
     renderOver(*subject, solid(kRed));
     EXPECT_EQ(subject->transitionState, Track::TransitionState::crossfading);
@@ -379,6 +380,7 @@ TEST_F(ChainCrossfadeTest, TheChainLeftIsRenderedWithTheNewOne) {
 
 TEST_F(ChainCrossfadeTest, BlendMovesFromThePreviousImageToTheLiveOne) {
     subject->crossfadeDuration = 1;
+    testing::waitForRenderWrites();
     auto previous = solid(kRed);
     auto active = solid(kBlue);
     struct Case {
@@ -405,6 +407,7 @@ TEST_F(ChainCrossfadeTest, BlendMovesFromThePreviousImageToTheLiveOne) {
 
 TEST_F(ChainCrossfadeTest, OneMissingImageLeavesTheOther) {
     subject->crossfadeDuration = 1;
+    testing::waitForRenderWrites();
     auto previous = solid(kRed);
     auto active = solid(kBlue);
     EXPECT_EQ(step(0.1, previous, nullptr), previous);
@@ -414,12 +417,14 @@ TEST_F(ChainCrossfadeTest, OneMissingImageLeavesTheOther) {
 
 TEST_F(ChainCrossfadeTest, DurationIsNeverBelowAHundredthAndAFrameGapCountsAQuarterSecond) {
     subject->crossfadeDuration = 0;
+    testing::waitForRenderWrites();
     step(0.005, solid(kRed), solid(kBlue));
     EXPECT_DOUBLE_EQ(subject->chainCrossfadeTransition.duration, 0.01);
     EXPECT_NEAR(subject->chainCrossfadeTransition.fraction, 0.5, 1e-9);
 
     subject->chainCrossfadeTransition.fraction = 0;
     subject->crossfadeDuration = 1;
+    testing::waitForRenderWrites();
     step(1.0, solid(kRed), solid(kBlue));
     EXPECT_NEAR(subject->chainCrossfadeTransition.fraction, 0.25, 1e-9);
 }
@@ -433,6 +438,7 @@ TEST_F(ChainCrossfadeTest, BlendSelectChoosesTheCrossfadeMode) {
     testing::settle();
     setLevel(*subject, 1);
     subject->crossfadeDuration = 1;
+    testing::waitForRenderWrites();
     step(0.25, solid(kRed), solid(kBlue));
     ASSERT_TRUE(subject->renderState->chainMixer);
     EXPECT_EQ(subject->renderState->chainMixer->blendMode.get(), ISFMixer::BlendMode::addBO);
