@@ -352,6 +352,13 @@ void Track::installObservers() {
     observers_.push_back(trackType.sink([this](const std::optional<TrackType>& value) {
         writeRenderSide([value](Track& self) { self.cachedTrackType_ = value; });
     }));
+    observers_.push_back(momentaryButton.sink([this](const std::shared_ptr<TrackMomentaryButton>& value) {
+        // The button left behind is released on the main thread, where its observers live.
+        writeRenderSide([button = value](Track& self) mutable {
+            self.cachedMomentaryButton_.swap(button);
+            MainQueue::async([button = std::move(button)] {});
+        });
+    }));
     observers_.push_back(crossfadeDuration.sink([this](const float& value) {
         writeRenderSide([value](Track& self) { self.cachedCrossfadeDuration_ = value; });
     }));
@@ -578,7 +585,8 @@ void Track::completeSetup() {
                      syphonOut = syphonOutEnabled_, highPrecision = highPrecisionRendering_, trackName = name.get(),
                      selected = activeChainIndex_, momentary = momentaryMode_, feedback = feedback_,
                      crossfadeMode = crossfadeBlendMode_, crossfadeSelect = crossfadeBlendSelect.get(),
-                     crossfadeSeconds = crossfadeDuration.get(), curve = crossfadeCurve.get()](Track& self) mutable {
+                     crossfadeSeconds = crossfadeDuration.get(), curve = crossfadeCurve.get(),
+                     button = momentaryButton.get()](Track& self) mutable {
         self.cachedModules_.swap(modules);
         self.cachedLockedEffects_.swap(lockedEffects);
         self.cachedLockedPreEffects_.swap(lockedPreEffects);
@@ -598,7 +606,8 @@ void Track::completeSetup() {
         self.cachedCrossfadeBlendSelect_.swap(crossfadeSelect);
         self.cachedCrossfadeDuration_ = crossfadeSeconds;
         self.cachedCrossfadeCurve_ = curve;
-        MainQueue::async([modules = std::move(modules), lockedEffects = std::move(lockedEffects),
+        self.cachedMomentaryButton_.swap(button);
+        MainQueue::async([button = std::move(button), modules = std::move(modules), lockedEffects = std::move(lockedEffects),
                           lockedPreEffects = std::move(lockedPreEffects), laserOscillator = std::move(laserOscillator),
                           mapping = std::move(mapping), feedback = std::move(feedback),
                           crossfadeSelect = std::move(crossfadeSelect)] {});
@@ -1961,7 +1970,7 @@ void Track::updateRenderValues(Project* project, double now) {
 // MARK: momentary button, chain pads and fader sweep
 
 std::optional<float> Track::updateMomentaryFader(double now) {
-    const auto& button = momentaryButton.get();
+    const auto& button = cachedMomentaryButton_;
     if (!button) return std::nullopt;
     std::optional<float> bypassed;
     if (button->hasZeroEnvelope(now)) {
@@ -2018,7 +2027,7 @@ void Track::updateCueTrigger(Project* project, double /*now*/) {
 
 void Track::updateChainPads(Project* project, double /*now*/) {
     const std::vector<std::shared_ptr<Chain>>& chains = cachedModules_;
-    const auto& button = momentaryButton.get();
+    const auto& button = cachedMomentaryButton_;
     std::optional<TrackMomentaryButton::ChainTriggerMode> mode;
     if (cachedMomentaryMode_ && button) mode = button->renderChainTriggerMode();
     using Mode = TrackMomentaryButton::ChainTriggerMode;
@@ -2060,7 +2069,7 @@ void Track::toggleChainPad(int64_t index) {
         toggledChainPad.reset();
     logLine("[MOMENTARY-DEBUG-TOGGLE] track=" + trackSyphonOutput_.trackName + " pad=" + std::to_string(index) +
             " on=" + (on ? "true" : "false"));
-    if (const auto& button = momentaryButton.get()) button->setPressed(on, *this);
+    if (const auto& button = cachedMomentaryButton_) button->setPressed(on, *this);
 }
 
 void Track::updateHeldChainPads(const std::vector<std::shared_ptr<Chain>>& chains) {
@@ -2080,7 +2089,7 @@ void Track::updateHeldChainPads(const std::vector<std::shared_ptr<Chain>>& chain
     chainTriggersHeld = held;
     logLine("[MOMENTARY-DEBUG-HOLD] track=" + trackSyphonOutput_.trackName + " chain pads held=" +
             (held ? "true" : "false"));
-    if (const auto& button = momentaryButton.get()) button->setPressed(held, *this);
+    if (const auto& button = cachedMomentaryButton_) button->setPressed(held, *this);
 }
 
 void Track::updateEjectTrigger(Project* project, double /*now*/) {

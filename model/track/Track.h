@@ -302,6 +302,7 @@ public:
     bool cachedSyphonOutEnabled() const { return cachedSyphonOutEnabled_; }
     bool cachedMomentaryMode() const { return cachedMomentaryMode_; }
     float cachedMomentaryFaderValue() const { return cachedMomentaryFaderValue_; }
+    const std::shared_ptr<TrackMomentaryButton>& cachedMomentaryButton() const { return cachedMomentaryButton_; }
     const std::weak_ptr<Chain>& activeChainCache() const { return activeChainCache_; }
     const std::weak_ptr<Chain>& _renderInspectedChain() const { return renderInspectedChain_; }
     const std::shared_ptr<OpaqueStoredForm>& cachedLaserOscillator() const { return cachedLaserOscillator_; }
@@ -561,6 +562,7 @@ private:
     bool cachedSyphonOutEnabled_ = false;
     bool cachedMomentaryMode_ = false;
     float cachedMomentaryFaderValue_ = 1.0f;
+    std::shared_ptr<TrackMomentaryButton> cachedMomentaryButton_;
     std::shared_ptr<OpaqueStoredForm> cachedLaserOscillator_;
     ISFMixer::BlendMode cachedCrossfadeBlendMode_ = ISFMixer::BlendMode::mixBO;
     float cachedCrossfadeDuration_ = 0.5f;

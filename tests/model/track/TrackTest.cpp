@@ -418,6 +418,27 @@ TEST(TrackTest, CrossfadeSettingsReachTheRenderSideByTheWriteRule) {
     }
 }
 
+TEST(TrackTest, MomentaryButtonReachesTheRenderSideByTheWriteRule) {
+    // The frame's momentary fader and chain pads use the render copy of the button: one put in
+    // beside a running frame takes over when its write lands, and the frame never reads the
+    // published member.
+    auto track = Track::create();
+    testing::settle();
+    std::shared_ptr<TrackMomentaryButton> first = track->momentaryButton.get();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(track->cachedMomentaryButton(), first);
+    auto second = TrackMomentaryButton::create();
+    {
+        testing::HeldFrame frame;
+        track->momentaryButton = second;
+        EXPECT_EQ(track->cachedMomentaryButton(), first) << "the frame still holds the button it had";
+        frame.release();
+        testing::waitForRenderWrites();
+    }
+    EXPECT_EQ(track->cachedMomentaryButton(), second);
+    testing::settle();
+}
+
 TEST(TrackTest, SetupWritesEachRenderCopyFromOneThread) {
     // Every way a track comes to be: its render-side copies hold the published values, written
     // either at once while the track is new or by the posted writes, never by both (a race
