@@ -1462,10 +1462,10 @@ void Track::takeContents(Track& source) {
     setMomentaryMode(source.momentaryMode_);
     setOutputMapping(source.outputMapping_);
 
-    // The render thread reads these members while a frame runs: they change under the render
-    // lock (the frame's own, inside one), never beside a frame.
     crossfadeDuration = source.crossfadeDuration.get();
     crossfadeCurve = source.crossfadeCurve.get();
+    // The render thread reads these members while a frame runs: they change under the render
+    // lock (the frame's own, inside one), never beside a frame.
     auto share = [&] {
         trackAutoPlay_ = source.trackAutoPlay_;
         isPreFXEnabled_ = source.isPreFXEnabled_;
