@@ -1047,7 +1047,7 @@ void Track::selectFirstChain() {
 }
 
 void Track::selectRandomChain() {
-    if (modules_.empty()) return;
+    // Also called from a frame: the chain list is read only in the main-queue task.
     MainQueue::async([weak = weak_from_this()] {
         auto self = weak.lock();
         if (!self) return;

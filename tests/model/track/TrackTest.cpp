@@ -1,7 +1,9 @@
 #include "model/track/Track.h"
 
+#include <atomic>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -1418,6 +1420,27 @@ TEST(TrackChainSwitchTest, PicksWrapAround) {
     pair->performSlotSwitch(SlotSwitchRequest::slot(0));
     EXPECT_EQ(pair->activeChainIndex(), 0) << "switch requests land on the main queue";
     testing::settle();
+}
+
+TEST(TrackChainSwitchTest, ARandomSwitchFromAFrameReadsNoMainThreadList) {
+    // A frame asks for a random chain while the main thread edits the list. The frame's wait
+    // is on a relaxed flag, which orders nothing for ThreadSanitizer: a frame reading the
+    // published list here is a reported race.
+    auto track = trackWithChains(2);
+    std::atomic<bool> edited{false};
+    std::thread renderThread([&] {
+        std::lock_guard frame(renderMutex());
+        beginRenderPass();
+        while (!edited.load(std::memory_order_relaxed)) std::this_thread::yield();
+        track->performSlotSwitch(SlotSwitchRequest::random());
+        endRenderPass();
+    });
+    track->newChain(false, nullptr);
+    edited.store(true, std::memory_order_relaxed);
+    renderThread.join();
+    testing::settle();
+    EXPECT_EQ(track->modules().size(), 3u);
+    EXPECT_NE(track->activeChainIndex(), 0) << "the pick leaves the live chain";
 }
 
 TEST(TrackChainSwitchTest, ARandomPickWithNothingLiveCanChooseEveryChain) {
