@@ -1,9 +1,7 @@
 #include "model/track/Track.h"
 
-#include <atomic>
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -1422,25 +1420,19 @@ TEST(TrackChainSwitchTest, PicksWrapAround) {
     testing::settle();
 }
 
-TEST(TrackChainSwitchTest, ARandomSwitchFromAFrameReadsNoMainThreadList) {
-    // A frame asks for a random chain while the main thread edits the list. The frame's wait
-    // is on a relaxed flag, which orders nothing for ThreadSanitizer: a frame reading the
-    // published list here is a reported race.
-    auto track = trackWithChains(2);
-    std::atomic<bool> edited{false};
-    std::thread renderThread([&] {
-        std::lock_guard frame(renderMutex());
-        beginRenderPass();
-        while (!edited.load(std::memory_order_relaxed)) std::this_thread::yield();
-        track->performSlotSwitch(SlotSwitchRequest::random());
-        endRenderPass();
-    });
-    track->newChain(false, nullptr);
-    edited.store(true, std::memory_order_relaxed);
-    renderThread.join();
-    testing::settle();
-    EXPECT_EQ(track->modules().size(), 3u);
-    EXPECT_NE(track->activeChainIndex(), 0) << "the pick leaves the live chain";
+TEST(TrackChainSwitchTest, ASwitchAskedForByAFrameActsOnTheListWhenItLands) {
+    // The frame reads no main-thread list: a next or random switch is weighed on the main
+    // queue against the chains there are then, so chains added meanwhile can be chosen.
+    for (auto request : {SlotSwitchRequest::next(), SlotSwitchRequest::random()}) {
+        auto track = trackWithChains(0);
+        testing::runFrame([&] { track->performSlotSwitch(request); });
+        track->newChain(false, nullptr);
+        track->newChain(false, nullptr);
+        int before = track->activeChainIndex();
+        MainQueue::drain();
+        testing::settle();
+        EXPECT_NE(track->activeChainIndex(), before) << static_cast<int>(request.kind);
+    }
 }
 
 TEST(TrackChainSwitchTest, ARandomPickWithNothingLiveCanChooseEveryChain) {
