@@ -1424,7 +1424,8 @@ bool Track::removeEffect(const std::shared_ptr<VideoEffect>& effect) {
 }
 
 void Track::setRunning(bool running) {
-    isRunning = running;
+    // The frame reads and writes the flag itself, so it changes by the render-side write rule.
+    writeRenderSide([running](Track& self) { self.isRunning = running; });
     auto chain = activeChainOnMain();
     if (!chain) return;
     if (running)

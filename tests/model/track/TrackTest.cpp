@@ -439,6 +439,21 @@ TEST(TrackTest, MomentaryButtonReachesTheRenderSideByTheWriteRule) {
     testing::settle();
 }
 
+TEST(TrackTest, RunningFlagChangesByTheRenderWriteRule) {
+    // The frame starts and stops chains by the track's running flag and writes it itself.
+    auto track = Track::create();
+    testing::settle();
+    {
+        testing::HeldFrame frame;
+        track->setRunning(true);
+        EXPECT_FALSE(track->isRunning) << "the running frame keeps the flag it had";
+        frame.release();
+        testing::waitForRenderWrites();
+    }
+    EXPECT_TRUE(track->isRunning);
+    testing::settle();
+}
+
 TEST(TrackTest, SetupWritesEachRenderCopyFromOneThread) {
     // Every way a track comes to be: its render-side copies hold the published values, written
     // either at once while the track is new or by the posted writes, never by both (a race
