@@ -1424,14 +1424,17 @@ bool Track::removeEffect(const std::shared_ptr<VideoEffect>& effect) {
 }
 
 void Track::setRunning(bool running) {
-    // The frame reads and writes the flag itself, so it changes by the render-side write rule.
-    writeRenderSide([running](Track& self) { self.isRunning = running; });
-    auto chain = activeChainOnMain();
-    if (!chain) return;
-    if (running)
-        chain->start();
-    else
-        chain->stop();
+    // The frame reads and writes the flag and starts and stops the live chain itself, so both
+    // change by the render-side write rule.
+    writeRenderSide([running](Track& self) {
+        self.isRunning = running;
+        std::shared_ptr<Chain> chain = self.activeChainCache_.lock();
+        if (!chain) return;
+        if (running)
+            chain->start();
+        else
+            chain->stop();
+    });
 }
 
 void Track::regenerateIDs() {

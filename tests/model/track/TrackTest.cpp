@@ -440,17 +440,24 @@ TEST(TrackTest, MomentaryButtonReachesTheRenderSideByTheWriteRule) {
 }
 
 TEST(TrackTest, RunningFlagChangesByTheRenderWriteRule) {
-    // The frame starts and stops chains by the track's running flag and writes it itself.
-    auto track = Track::create();
+    // The frame starts and stops chains by the track's running flag and writes it itself; the
+    // live chain is started and stopped on the render side too.
+    auto live = Chain::create();
+    auto track = Track::create({live}, false, false);
     testing::settle();
-    {
-        testing::HeldFrame frame;
-        track->setRunning(true);
-        EXPECT_FALSE(track->isRunning) << "the running frame keeps the flag it had";
-        frame.release();
-        testing::waitForRenderWrites();
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        {
+            testing::HeldFrame frame;
+            track->setRunning(running);
+            EXPECT_EQ(track->isRunning, !running) << "the running frame keeps the flag it had";
+            EXPECT_EQ(live->isRunning(), !running) << "and its live chain as it was";
+            frame.release();
+            testing::waitForRenderWrites();
+        }
+        EXPECT_EQ(track->isRunning, running);
+        EXPECT_EQ(live->isRunning(), running);
     }
-    EXPECT_TRUE(track->isRunning);
     testing::settle();
 }
 
