@@ -27,6 +27,10 @@
 #include "platform/observe/Subscription.h"
 #include "platform/uuid/UUID.h"
 
+namespace quillora::gpu {
+class ImageBuffer;
+}
+
 namespace quillora {
 
 class BoolValue;
@@ -131,6 +135,9 @@ public:
     std::shared_ptr<const ChainFrozenState> renderFrozenState() const;
     bool macroMappingsDirty() const { return macroMappingsDirty_; }
     bool cachedHasLiveSource() const { return cachedHasLiveSource_; }
+    // The chain's output of the last frame it rendered as the live chain of its track. Render
+    // side only: written by the track render right after the chain renders.
+    std::shared_ptr<gpu::ImageBuffer> lastRenderedTexture;
     // The render copy of the main list: marks the macro mappings dirty and notes whether a
     // camera, Syphon or NDI input is in it. Render side (inside the frame or the write rule).
     void setCachedVideoEffects(EffectList effects);

@@ -352,6 +352,19 @@ void Track::installObservers() {
     observers_.push_back(trackType.sink([this](const std::optional<TrackType>& value) {
         writeRenderSide([value](Track& self) { self.cachedTrackType_ = value; });
     }));
+    observers_.push_back(momentaryButton.sink([this](const std::shared_ptr<TrackMomentaryButton>& value) {
+        // The button left behind is released on the main thread, where its observers live.
+        writeRenderSide([button = value](Track& self) mutable {
+            self.cachedMomentaryButton_.swap(button);
+            MainQueue::async([button = std::move(button)] {});
+        });
+    }));
+    observers_.push_back(crossfadeDuration.sink([this](const float& value) {
+        writeRenderSide([value](Track& self) { self.cachedCrossfadeDuration_ = value; });
+    }));
+    observers_.push_back(crossfadeCurve.sink([this](const CrossfadeCurve& value) {
+        writeRenderSide([value](Track& self) { self.cachedCrossfadeCurve_ = value; });
+    }));
     observers_.push_back(inspectedChain.sink([this](const std::shared_ptr<Chain>& value) {
         writeRenderSide([weakChain = std::weak_ptr<Chain>(value)](Track& self) { self.renderInspectedChain_ = weakChain; });
     }));
@@ -571,7 +584,9 @@ void Track::completeSetup() {
                      aspectRatio = overrideAspectRatio_, rendering = overrideRendering_, background = backgroundRender_,
                      syphonOut = syphonOutEnabled_, highPrecision = highPrecisionRendering_, trackName = name.get(),
                      selected = activeChainIndex_, momentary = momentaryMode_, feedback = feedback_,
-                     crossfadeMode = crossfadeBlendMode_, crossfadeSelect = crossfadeBlendSelect.get()](Track& self) mutable {
+                     crossfadeMode = crossfadeBlendMode_, crossfadeSelect = crossfadeBlendSelect.get(),
+                     crossfadeSeconds = crossfadeDuration.get(), curve = crossfadeCurve.get(),
+                     button = momentaryButton.get()](Track& self) mutable {
         self.cachedModules_.swap(modules);
         self.cachedLockedEffects_.swap(lockedEffects);
         self.cachedLockedPreEffects_.swap(lockedPreEffects);
@@ -589,7 +604,10 @@ void Track::completeSetup() {
         self.cachedFeedback_.swap(feedback);
         self.cachedCrossfadeBlendMode_ = crossfadeMode;
         self.cachedCrossfadeBlendSelect_.swap(crossfadeSelect);
-        MainQueue::async([modules = std::move(modules), lockedEffects = std::move(lockedEffects),
+        self.cachedCrossfadeDuration_ = crossfadeSeconds;
+        self.cachedCrossfadeCurve_ = curve;
+        self.cachedMomentaryButton_.swap(button);
+        MainQueue::async([button = std::move(button), modules = std::move(modules), lockedEffects = std::move(lockedEffects),
                           lockedPreEffects = std::move(lockedPreEffects), laserOscillator = std::move(laserOscillator),
                           mapping = std::move(mapping), feedback = std::move(feedback),
                           crossfadeSelect = std::move(crossfadeSelect)] {});
@@ -976,7 +994,7 @@ void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previo
         previousModule = previous;
         activeChainCache_ = live;
         transitionState = TransitionState::crossfading;
-        chainCrossfadeTransition = SlotTransition{chainCrossfadeDuration(), slotEasing(crossfadeCurve), 0};
+        chainCrossfadeTransition = SlotTransition{chainCrossfadeDuration(), slotEasing(cachedCrossfadeCurve_), 0};
         chainCrossfadeClock.lastTime = RenderClock::now();
         live->start();
     } else {
@@ -996,7 +1014,7 @@ void Track::applyChainTransition(int index, const std::shared_ptr<Chain>& previo
 double Track::chainCrossfadeDuration() const {
     double duration = crossfadeDurationInput_->isMappedOnRenderThread()
                           ? 0.05 + 4.95 * static_cast<double>(crossfadeDurationInput_->renderedValue())
-                          : static_cast<double>(crossfadeDuration);
+                          : static_cast<double>(cachedCrossfadeDuration_);
     return std::max(0.01, duration);
 }
 
@@ -1029,7 +1047,7 @@ void Track::selectFirstChain() {
 }
 
 void Track::selectRandomChain() {
-    if (modules_.empty()) return;
+    // Also called from a frame: the chain list is read only in the main-queue task.
     MainQueue::async([weak = weak_from_this()] {
         auto self = weak.lock();
         if (!self) return;
@@ -1406,13 +1424,17 @@ bool Track::removeEffect(const std::shared_ptr<VideoEffect>& effect) {
 }
 
 void Track::setRunning(bool running) {
-    isRunning = running;
-    auto chain = activeChainOnMain();
-    if (!chain) return;
-    if (running)
-        chain->start();
-    else
-        chain->stop();
+    // The frame reads and writes the flag and starts and stops the live chain itself, so both
+    // change by the render-side write rule.
+    writeRenderSide([running](Track& self) {
+        self.isRunning = running;
+        std::shared_ptr<Chain> chain = self.activeChainCache_.lock();
+        if (!chain) return;
+        if (running)
+            chain->start();
+        else
+            chain->stop();
+    });
 }
 
 void Track::regenerateIDs() {
@@ -1444,11 +1466,11 @@ void Track::takeContents(Track& source) {
     setMomentaryMode(source.momentaryMode_);
     setOutputMapping(source.outputMapping_);
 
+    crossfadeDuration = source.crossfadeDuration.get();
+    crossfadeCurve = source.crossfadeCurve.get();
     // The render thread reads these members while a frame runs: they change under the render
     // lock (the frame's own, inside one), never beside a frame.
     auto share = [&] {
-        crossfadeDuration = source.crossfadeDuration;
-        crossfadeCurve = source.crossfadeCurve;
         trackAutoPlay_ = source.trackAutoPlay_;
         isPreFXEnabled_ = source.isPreFXEnabled_;
         isPostFXEnabled_ = source.isPostFXEnabled_;
@@ -1904,10 +1926,10 @@ void Track::encode(Encoder& encoder) const {
     container.encode("chain_select", *chainSelect_);
     container.encode("crossfade_duration_input", *crossfadeDurationInput_);
     container.encode("crossfade_enabled", *crossfadeEnabled_);
-    container.encode("crossfade_duration", crossfadeDuration);
+    container.encode("crossfade_duration", crossfadeDuration.get());
     container.encode("crossfade_blend_mode", crossfadeBlendMode_);
     if (const auto& select = crossfadeBlendSelect.get()) container.encode("crossfade_blend_select", *select);
-    container.encode("crossfade_curve", crossfadeCurve);
+    container.encode("crossfade_curve", crossfadeCurve.get());
     container.encode("macros", macros_);
     container.encode("enabled_macro_count", enabledMacroCount_);
     container.encode("output_mapping", *outputMapping_);
@@ -1952,7 +1974,7 @@ void Track::updateRenderValues(Project* project, double now) {
 // MARK: momentary button, chain pads and fader sweep
 
 std::optional<float> Track::updateMomentaryFader(double now) {
-    const auto& button = momentaryButton.get();
+    const auto& button = cachedMomentaryButton_;
     if (!button) return std::nullopt;
     std::optional<float> bypassed;
     if (button->hasZeroEnvelope(now)) {
@@ -1996,7 +2018,7 @@ void Track::updateFaderSweep(double now) {
         faderSweepActive = false;
         return;
     }
-    float eased = apply(slotEasing(crossfadeCurve), faderSweepProgress);
+    float eased = apply(slotEasing(cachedCrossfadeCurve_), faderSweepProgress);
     fader_->applyValue(faderSweepFrom + eased * (faderSweepTo - faderSweepFrom));
 }
 
@@ -2009,7 +2031,7 @@ void Track::updateCueTrigger(Project* project, double /*now*/) {
 
 void Track::updateChainPads(Project* project, double /*now*/) {
     const std::vector<std::shared_ptr<Chain>>& chains = cachedModules_;
-    const auto& button = momentaryButton.get();
+    const auto& button = cachedMomentaryButton_;
     std::optional<TrackMomentaryButton::ChainTriggerMode> mode;
     if (cachedMomentaryMode_ && button) mode = button->renderChainTriggerMode();
     using Mode = TrackMomentaryButton::ChainTriggerMode;
@@ -2051,7 +2073,7 @@ void Track::toggleChainPad(int64_t index) {
         toggledChainPad.reset();
     logLine("[MOMENTARY-DEBUG-TOGGLE] track=" + trackSyphonOutput_.trackName + " pad=" + std::to_string(index) +
             " on=" + (on ? "true" : "false"));
-    if (const auto& button = momentaryButton.get()) button->setPressed(on, *this);
+    if (const auto& button = cachedMomentaryButton_) button->setPressed(on, *this);
 }
 
 void Track::updateHeldChainPads(const std::vector<std::shared_ptr<Chain>>& chains) {
@@ -2071,7 +2093,7 @@ void Track::updateHeldChainPads(const std::vector<std::shared_ptr<Chain>>& chain
     chainTriggersHeld = held;
     logLine("[MOMENTARY-DEBUG-HOLD] track=" + trackSyphonOutput_.trackName + " chain pads held=" +
             (held ? "true" : "false"));
-    if (const auto& button = momentaryButton.get()) button->setPressed(held, *this);
+    if (const auto& button = cachedMomentaryButton_) button->setPressed(held, *this);
 }
 
 void Track::updateEjectTrigger(Project* project, double /*now*/) {

@@ -232,10 +232,10 @@ public:
     FrameStepClock chainCrossfadeClock;
     const std::shared_ptr<BoolValue>& crossfadeEnabled() const { return crossfadeEnabled_; }
     // Seconds, used while crossfadeDurationInput is not mapped.
-    float crossfadeDuration = 0.5f;
+    Published<float> crossfadeDuration{0.5f, this};
     // When mapped, its rendered value v gives v × 4.95 + 0.05 seconds.
     const std::shared_ptr<FloatValue>& crossfadeDurationInput() const { return crossfadeDurationInput_; }
-    CrossfadeCurve crossfadeCurve = CrossfadeCurve::linear;
+    Published<CrossfadeCurve> crossfadeCurve{CrossfadeCurve::linear, this};
     ISFMixer::BlendMode crossfadeBlendMode() const { return crossfadeBlendMode_; }
     // Selects the mode's entry in crossfadeBlendSelect.
     void setCrossfadeBlendMode(ISFMixer::BlendMode mode);
@@ -302,10 +302,13 @@ public:
     bool cachedSyphonOutEnabled() const { return cachedSyphonOutEnabled_; }
     bool cachedMomentaryMode() const { return cachedMomentaryMode_; }
     float cachedMomentaryFaderValue() const { return cachedMomentaryFaderValue_; }
+    const std::shared_ptr<TrackMomentaryButton>& cachedMomentaryButton() const { return cachedMomentaryButton_; }
     const std::weak_ptr<Chain>& activeChainCache() const { return activeChainCache_; }
     const std::weak_ptr<Chain>& _renderInspectedChain() const { return renderInspectedChain_; }
     const std::shared_ptr<OpaqueStoredForm>& cachedLaserOscillator() const { return cachedLaserOscillator_; }
     ISFMixer::BlendMode cachedCrossfadeBlendMode() const { return cachedCrossfadeBlendMode_; }
+    float cachedCrossfadeDuration() const { return cachedCrossfadeDuration_; }
+    CrossfadeCurve cachedCrossfadeCurve() const { return cachedCrossfadeCurve_; }
     const std::shared_ptr<SelectValue>& cachedCrossfadeBlendSelect() const { return cachedCrossfadeBlendSelect_; }
     // Render thread only: what the track render keeps between frames (its GL stages, the
     // crossfade's mixer). Null until the first render.
@@ -559,8 +562,11 @@ private:
     bool cachedSyphonOutEnabled_ = false;
     bool cachedMomentaryMode_ = false;
     float cachedMomentaryFaderValue_ = 1.0f;
+    std::shared_ptr<TrackMomentaryButton> cachedMomentaryButton_;
     std::shared_ptr<OpaqueStoredForm> cachedLaserOscillator_;
     ISFMixer::BlendMode cachedCrossfadeBlendMode_ = ISFMixer::BlendMode::mixBO;
+    float cachedCrossfadeDuration_ = 0.5f;
+    CrossfadeCurve cachedCrossfadeCurve_ = CrossfadeCurve::linear;
     std::shared_ptr<SelectValue> cachedCrossfadeBlendSelect_;
     TrackSyphonOutput trackSyphonOutput_;
     std::optional<float> pendingFaderSweepTo_;

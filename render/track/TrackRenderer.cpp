@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/chain/Chain.h"
+#include "model/chain/ChainThumbnailManager.h"
 #include "model/chain/SlotSwitchControls.h"
 #include "model/project/Project.h"
 #include "model/project/RenderSize.h"
@@ -125,7 +126,12 @@ Image renderChains(Track& track, Project& project, Chain& active, const Image& c
     }
     // A disabled chain lets the image through untouched.
     if (!active.cachedIsEnabled()) return current;
-    return ChainRenderer::render(active, &track, project, current, previewedEffect, size);
+    Image rendered = ChainRenderer::render(active, &track, project, current, previewedEffect, size);
+    if (rendered) {
+        active.lastRenderedTexture = rendered;
+        ChainThumbnailManager::shared().offerFrame(active, rendered);
+    }
+    return rendered;
 }
 
 }  // namespace

@@ -388,6 +388,79 @@ TEST(TrackTest, RenderCopiesWaitForTheFrameAndSkipAGoneTrack) {
     }
 }
 
+TEST(TrackTest, CrossfadeSettingsReachTheRenderSideByTheWriteRule) {
+    // The chain crossfade and the fader sweep read the duration and curve on the render side:
+    // a change made beside a running frame reaches them only when its write lands.
+    auto track = Track::create();
+    track->crossfadeDuration = 2.0f;
+    track->crossfadeCurve = Track::CrossfadeCurve::easeOut;
+    testing::settle();
+    EXPECT_DOUBLE_EQ(track->chainCrossfadeDuration(), 2.0);
+    EXPECT_EQ(track->cachedCrossfadeCurve(), Track::CrossfadeCurve::easeOut);
+    {
+        testing::HeldFrame frame;
+        track->crossfadeDuration = 3.0f;
+        track->crossfadeCurve = Track::CrossfadeCurve::expoInOut;
+        EXPECT_DOUBLE_EQ(track->chainCrossfadeDuration(), 2.0) << "the frame still sees the old duration";
+        EXPECT_EQ(track->cachedCrossfadeCurve(), Track::CrossfadeCurve::easeOut);
+        frame.release();
+        testing::waitForRenderWrites();
+    }
+    EXPECT_DOUBLE_EQ(track->chainCrossfadeDuration(), 3.0);
+    EXPECT_EQ(track->cachedCrossfadeCurve(), Track::CrossfadeCurve::expoInOut);
+
+    // A copy and a stored track carry the settings into their own render-side copies.
+    for (const auto& other : {track->copy(), decodeFromJSON<std::shared_ptr<Track>>(encodeToJSON(*track))}) {
+        ASSERT_TRUE(other);
+        testing::settle();
+        EXPECT_DOUBLE_EQ(other->chainCrossfadeDuration(), 3.0);
+        EXPECT_EQ(other->cachedCrossfadeCurve(), Track::CrossfadeCurve::expoInOut);
+    }
+}
+
+TEST(TrackTest, MomentaryButtonReachesTheRenderSideByTheWriteRule) {
+    // The frame's momentary fader and chain pads use the render copy of the button: one put in
+    // beside a running frame takes over when its write lands, and the frame never reads the
+    // published member.
+    auto track = Track::create();
+    testing::settle();
+    std::shared_ptr<TrackMomentaryButton> first = track->momentaryButton.get();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(track->cachedMomentaryButton(), first);
+    auto second = TrackMomentaryButton::create();
+    {
+        testing::HeldFrame frame;
+        track->momentaryButton = second;
+        EXPECT_EQ(track->cachedMomentaryButton(), first) << "the frame still holds the button it had";
+        frame.release();
+        testing::waitForRenderWrites();
+    }
+    EXPECT_EQ(track->cachedMomentaryButton(), second);
+    testing::settle();
+}
+
+TEST(TrackTest, RunningFlagChangesByTheRenderWriteRule) {
+    // The frame starts and stops chains by the track's running flag and writes it itself; the
+    // live chain is started and stopped on the render side too.
+    auto live = Chain::create();
+    auto track = Track::create({live}, false, false);
+    testing::settle();
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        {
+            testing::HeldFrame frame;
+            track->setRunning(running);
+            EXPECT_EQ(track->isRunning, !running) << "the running frame keeps the flag it had";
+            EXPECT_EQ(live->isRunning(), !running) << "and its live chain as it was";
+            frame.release();
+            testing::waitForRenderWrites();
+        }
+        EXPECT_EQ(track->isRunning, running);
+        EXPECT_EQ(live->isRunning(), running);
+    }
+    testing::settle();
+}
+
 TEST(TrackTest, SetupWritesEachRenderCopyFromOneThread) {
     // Every way a track comes to be: its render-side copies hold the published values, written
     // either at once while the track is new or by the posted writes, never by both (a race
@@ -1367,6 +1440,21 @@ TEST(TrackChainSwitchTest, PicksWrapAround) {
     pair->performSlotSwitch(SlotSwitchRequest::slot(0));
     EXPECT_EQ(pair->activeChainIndex(), 0) << "switch requests land on the main queue";
     testing::settle();
+}
+
+TEST(TrackChainSwitchTest, ASwitchAskedForByAFrameActsOnTheListWhenItLands) {
+    // The frame reads no main-thread list: a next or random switch is weighed on the main
+    // queue against the chains there are then, so chains added meanwhile can be chosen.
+    for (auto request : {SlotSwitchRequest::next(), SlotSwitchRequest::random()}) {
+        auto track = trackWithChains(0);
+        testing::runFrame([&] { track->performSlotSwitch(request); });
+        track->newChain(false, nullptr);
+        track->newChain(false, nullptr);
+        int before = track->activeChainIndex();
+        MainQueue::drain();
+        testing::settle();
+        EXPECT_NE(track->activeChainIndex(), before) << static_cast<int>(request.kind);
+    }
 }
 
 TEST(TrackChainSwitchTest, ARandomPickWithNothingLiveCanChooseEveryChain) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/chain/Chain.h"
+#include "model/chain/ChainThumbnailManager.h"
 #include "model/global/RenderMutex.h"
 #include "model/project/Project.h"
 #include "model/project/RenderSize.h"
@@ -143,6 +144,45 @@ TEST_F(TrackRendererTest, EmptyChainPassesTheInputThroughAndPublishesIt) {
     EXPECT_COLOUR_NEAR(centre(published), kGreen, "published");
     EXPECT_TRUE(subject->isRunning);
     EXPECT_TRUE(subject->activeChainCache().lock()->isRunning());
+}
+
+TEST_F(TrackRendererTest, LiveChainKeepsItsLastFrameAndOffersItForItsThumbnail) {
+    auto subject = track();
+    setLevel(*subject, 1);
+    std::shared_ptr<Chain> live = subject->activeChainCache().lock();
+    ASSERT_TRUE(live);
+    auto& thumbnails = ChainThumbnailManager::shared();
+    struct Step {
+        const char* what;
+        Colour input;
+        bool request;
+        Colour captured;
+    };
+    // The first frame is kept as the missing thumbnail; later ones only when one is asked for.
+    const Step steps[] = {
+        {"missing thumbnail", kGreen, false, kGreen},
+        {"held thumbnail", kRed, false, kGreen},
+        {"requested", kBlue, true, kBlue},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.request) thumbnails.request(live->id);
+        Image result = inFrame([&] { return TrackRenderer::render(*subject, *project, solid(step.input), nullptr, size); });
+        ASSERT_NE(live->lastRenderedTexture, nullptr);
+        EXPECT_COLOUR_NEAR(centre(live->lastRenderedTexture), step.input, "last rendered");
+        Image captured = thumbnails.capturedFrame(live->id);
+        ASSERT_NE(captured, nullptr);
+        EXPECT_COLOUR_NEAR(centre(captured), step.captured, "captured");
+        EXPECT_FALSE(thumbnails.isPending(live->id));
+        ASSERT_NE(result, nullptr);
+    }
+
+    // A disabled chain renders nothing, so its last frame stays.
+    Image kept = live->lastRenderedTexture;
+    live->isEnabled = false;
+    testing::settle();
+    inFrame([&] { return TrackRenderer::render(*subject, *project, solid(kRed), nullptr, size); });
+    EXPECT_EQ(live->lastRenderedTexture, kept);
 }
 
 TEST_F(TrackRendererTest, InputOfAnotherSizeIsBroughtToTheRenderSize) {
@@ -352,6 +392,7 @@ TEST_F(ChainCrossfadeTest, TheChainLeftIsRenderedWithTheNewOne) {
     EXPECT_TRUE(second->isRunning());
 
     subject->crossfadeDuration = 1;
+    testing::waitForRenderWrites();
     subject->chainCrossfadeClock.lastTime = RenderClock::now() - 0.1;
     renderOver(*subject, solid(kRed));
     EXPECT_EQ(subject->transitionState, Track::TransitionState::crossfading);
@@ -379,6 +420,7 @@ TEST_F(ChainCrossfadeTest, TheChainLeftIsRenderedWithTheNewOne) {
 
 TEST_F(ChainCrossfadeTest, BlendMovesFromThePreviousImageToTheLiveOne) {
     subject->crossfadeDuration = 1;
+    testing::waitForRenderWrites();
     auto previous = solid(kRed);
     auto active = solid(kBlue);
     struct Case {
@@ -405,6 +447,7 @@ TEST_F(ChainCrossfadeTest, BlendMovesFromThePreviousImageToTheLiveOne) {
 
 TEST_F(ChainCrossfadeTest, OneMissingImageLeavesTheOther) {
     subject->crossfadeDuration = 1;
+    testing::waitForRenderWrites();
     auto previous = solid(kRed);
     auto active = solid(kBlue);
     EXPECT_EQ(step(0.1, previous, nullptr), previous);
@@ -414,12 +457,14 @@ TEST_F(ChainCrossfadeTest, OneMissingImageLeavesTheOther) {
 
 TEST_F(ChainCrossfadeTest, DurationIsNeverBelowAHundredthAndAFrameGapCountsAQuarterSecond) {
     subject->crossfadeDuration = 0;
+    testing::waitForRenderWrites();
     step(0.005, solid(kRed), solid(kBlue));
     EXPECT_DOUBLE_EQ(subject->chainCrossfadeTransition.duration, 0.01);
     EXPECT_NEAR(subject->chainCrossfadeTransition.fraction, 0.5, 1e-9);
 
     subject->chainCrossfadeTransition.fraction = 0;
     subject->crossfadeDuration = 1;
+    testing::waitForRenderWrites();
     step(1.0, solid(kRed), solid(kBlue));
     EXPECT_NEAR(subject->chainCrossfadeTransition.fraction, 0.25, 1e-9);
 }
@@ -433,6 +478,7 @@ TEST_F(ChainCrossfadeTest, BlendSelectChoosesTheCrossfadeMode) {
     testing::settle();
     setLevel(*subject, 1);
     subject->crossfadeDuration = 1;
+    testing::waitForRenderWrites();
     step(0.25, solid(kRed), solid(kBlue));
     ASSERT_TRUE(subject->renderState->chainMixer);
     EXPECT_EQ(subject->renderState->chainMixer->blendMode.get(), ISFMixer::BlendMode::addBO);
