@@ -701,7 +701,16 @@ void Track::applyTypeContent(TrackType type) {
 
 void Track::ensureFirstChainFeedback() {
     if (!modules_.empty() && modules_.front()) modules_.front()->isFeedback = true;
-    feedback_->dryWet()->setDefaultValue(0.4f);
+    FloatValue& amount = *feedback_->dryWet();
+    if (renderSideShared_) {
+        // A frame may be reading the amount: the render side takes the new value by the write
+        // rule, while what the main thread reads and saves changes at once.
+        amount.defaultValue = 0.4f;
+        amount.setInputValue(0.4f);
+        amount.setValue(0.4f);
+    } else {
+        amount.setDefaultValue(0.4f);
+    }
 }
 
 // MARK: render side

@@ -129,5 +129,24 @@ TEST(TrackChainPresetTest, AnUntypedTrackTakesThePresetsType) {
     }
 }
 
+// Typing a live track as a feedback loop sets its feedback amount by the render-side write rule:
+// a frame in progress keeps reading the amount it started with.
+TEST(TrackChainPresetTest, TypingALiveTrackSetsItsFeedbackAmountByTheWriteRule) {
+    auto track = runningTrackWithChains(1, 0);
+    track->trackType = std::nullopt;
+    testing::settle();
+    auto chain = Chain::create();
+    chain->isFeedback = true;
+    float before = track->feedback()->dryWet()->renderedValue();
+    {
+        testing::HeldFrame frame;
+        track->applyChainPreset(*ChainPreset::create(chain, false, std::nullopt, false, std::nullopt));
+        EXPECT_FLOAT_EQ(track->feedback()->dryWet()->renderedValue(), before);
+    }
+    testing::settle();
+    EXPECT_EQ(track->trackType.get(), TrackType::feedbackLoop);
+    EXPECT_FLOAT_EQ(track->feedback()->dryWet()->renderedValue(), 0.4f);
+}
+
 }  // namespace
 }  // namespace quillora
