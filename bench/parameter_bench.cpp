@@ -29,6 +29,7 @@
 #include "model/sources/OSCValueTable.h"
 #include "model/sources/SoundSignalTable.h"
 #include "model/sources/ZIDValueTable.h"
+#include "bench/ListedParametersPayload.h"
 #include "model/track/RendererPayload.h"
 #include "model/track/Track.h"
 #include "model/track/VideoEffect.h"
@@ -94,23 +95,6 @@ void evaluation(benchmark::State& state) {
     state.SetLabel(std::string(rawValue(kind)));
 }
 
-class ShaderPayload final : public RendererPayload, public RendererIndexSource {
-public:
-    explicit ShaderPayload(int parameterCount) {
-        for (int i = 0; i < parameterCount; ++i)
-            parameters_.push_back(
-                Parameter::create("p" + std::to_string(i), ParameterType::float_, FloatValue::create(0.5f)));
-    }
-    std::optional<UUID> id() const override { return id_; }
-    std::string name() const override { return "Shader"; }
-    void encode(Encoder& encoder) const override { encoder.container().encode("name", std::string("Shader")); }
-    std::vector<std::shared_ptr<Parameter>> indexSceneParameters() const override { return parameters_; }
-
-private:
-    UUID id_ = UUID::random();
-    std::vector<std::shared_ptr<Parameter>> parameters_;
-};
-
 std::shared_ptr<Project> largeProject() {
     auto project = Project::create();
     std::vector<std::shared_ptr<Track>> tracks;
@@ -118,7 +102,8 @@ std::shared_ptr<Project> largeProject() {
         Chain::EffectList slots;
         for (int e = 0; e < 10; ++e)
             slots.push_back(VideoEffect::createEffect(
-                ISFRenderWrapper::payload(ISFRenderWrapper::Kind::isf, std::make_shared<ShaderPayload>(20))));
+                ISFRenderWrapper::payload(ISFRenderWrapper::Kind::isf,
+                                          std::make_shared<bench::ListedParametersPayload>("Shader", 20, 0.5f))));
         auto track = Track::create();
         track->name = "Track " + std::to_string(t + 1);
         track->setModules({Chain::createWithEffects(std::move(slots))});

@@ -17,6 +17,7 @@
 #include "model/global/RenderMutex.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/RendererIndexSource.h"
+#include "bench/ListedParametersPayload.h"
 #include "model/track/RendererPayload.h"
 #include "model/track/VideoEffect.h"
 #include "model/values/FloatValue.h"
@@ -45,23 +46,6 @@ using namespace quillora;
 
 namespace {
 
-class ShaderPayload final : public RendererPayload, public RendererIndexSource {
-public:
-    explicit ShaderPayload(int parameterCount) {
-        for (int i = 0; i < parameterCount; ++i)
-            parameters_.push_back(
-                Parameter::create("p" + std::to_string(i), ParameterType::float_, FloatValue::create(0.0f)));
-    }
-    std::optional<UUID> id() const override { return id_; }
-    std::string name() const override { return "Shader"; }
-    void encode(Encoder& encoder) const override { encoder.container().encode("name", std::string("Shader")); }
-    std::vector<std::shared_ptr<Parameter>> indexSceneParameters() const override { return parameters_; }
-
-private:
-    UUID id_ = UUID::random();
-    std::vector<std::shared_ptr<Parameter>> parameters_;
-};
-
 void fadeFrame(benchmark::State& state) {
     MainQueue::setExecutor([](std::function<void()>) {});
     constexpr int slotCount = 10;
@@ -69,7 +53,8 @@ void fadeFrame(benchmark::State& state) {
     Chain::EffectList slots;
     for (int s = 0; s < slotCount; ++s)
         slots.push_back(VideoEffect::createEffect(
-            ISFRenderWrapper::payload(ISFRenderWrapper::Kind::isf, std::make_shared<ShaderPayload>(parametersPerSlot))));
+            ISFRenderWrapper::payload(ISFRenderWrapper::Kind::isf, std::make_shared<bench::ListedParametersPayload>(
+                                                                       "Shader", parametersPerSlot, 0.0f))));
     auto chain = Chain::createWithEffects(slots);
     auto manager = chain->stateSnapshotManager.get();
     renderMutexWriteQueue().sync([] {});

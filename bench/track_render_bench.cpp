@@ -31,6 +31,7 @@
 #include "model/chain/ChainStateSnapshotManager.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/RendererIndexSource.h"
+#include "bench/ListedParametersPayload.h"
 #include "model/track/RendererPayload.h"
 #include "model/global/RenderMutex.h"
 #include "model/modulation/LFOSlave.h"
@@ -117,26 +118,6 @@ namespace {
 const char* kPassShader = R"(/*{"ISFVSN": "2", "INPUTS": [{"NAME": "inputImage", "TYPE": "image"}]}*/
 void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage); }
 )";
-
-// A slot whose payload holds the 200 faded parameters: the scene wrapper does not list its
-// inputs for the snapshot bank, so the fade's parameters sit in a slot of their own that draws
-// nothing (an unknown payload passes its input through).
-class FadedPayload final : public RendererPayload, public RendererIndexSource {
-public:
-    explicit FadedPayload(int parameterCount) {
-        for (int i = 0; i < parameterCount; ++i)
-            parameters_.push_back(
-                Parameter::create("p" + std::to_string(i), ParameterType::float_, FloatValue::create(0.0f)));
-    }
-    std::optional<UUID> id() const override { return id_; }
-    std::string name() const override { return "Faded"; }
-    void encode(Encoder& encoder) const override { encoder.container().encode("name", std::string("Faded")); }
-    std::vector<std::shared_ptr<Parameter>> indexSceneParameters() const override { return parameters_; }
-
-private:
-    UUID id_ = UUID::random();
-    std::vector<std::shared_ptr<Parameter>> parameters_;
-};
 
 void settle() {
     renderQueue().sync([] {});
@@ -252,9 +233,12 @@ void tracksFrame(benchmark::State& state) {
                 dryWet->setMap(ParameterSourceData(ParameterSource::lfo, 0));
                 slots.push_back(std::move(slot));
             }
+            // The scene wrapper does not list its inputs for the snapshot bank, so the fade's
+            // parameters sit in a slot of their own that draws nothing.
             if (t == 0 && c == 0)
                 slots.push_back(VideoEffect::createEffect(ISFRenderWrapper::payload(
-                    ISFRenderWrapper::Kind::isf, std::make_shared<FadedPayload>(kFadedParameters))));
+                    ISFRenderWrapper::Kind::isf,
+                    std::make_shared<bench::ListedParametersPayload>("Faded", kFadedParameters, 0.0f))));
             chains.push_back(Chain::createWithEffects(slots));
         }
         tracks.push_back(trackOf(std::move(chains), ISFMixer::BlendMode::mix));

@@ -89,7 +89,7 @@ void ISFMixerBlend::compileBlendScene(ISFMixer& mixer) {
 
 Image ISFMixerBlend::blend(ISFMixer& mixer, const Project* project, const Image& bottom, const Image& top,
                            const Track* track, const RenderSize& renderSize, bool plainTextureOutput, bool alphaMix,
-                           const Image& maskSource) {
+                           const Image& maskSource, std::optional<float> wetAmount) {
     (void)maskSource;  // for the mask stage
     if (!top) return nullptr;
 
@@ -105,7 +105,7 @@ Image ISFMixerBlend::blend(ISFMixer& mixer, const Project* project, const Image&
     bool useAlpha = mixer.useSourceAlpha()->cachedRenderValue() || mode == BlendMode::depth;
     bool maskAlpha = useAlpha;
     float floor = useAlpha || alphaMix ? 0.0f : 1.0f;
-    float wet = mixer.dryWet()->renderedValue();
+    float wet = wetAmount.value_or(mixer.dryWet()->renderedValue());
 
     gpu::ImageBuffer::Size renderPixels{renderSize.size().width, renderSize.size().height};
     gpu::ImageBuffer::Size topSize{top->srcRect().width, top->srcRect().height};

@@ -41,12 +41,15 @@ public:
     // The result is a new buffer of the render size, or the top image itself when the blend is
     // skipped (full wet amount, a mode that needs no bottom image, no alpha handling, equal
     // sizes), or null when no blend scene can be built. A missing bottom blends as transparent.
+    // A render-owned mixer (a crossfade, a preview) passes its amount as wetAmount instead of
+    // writing it into its value every frame.
     static std::shared_ptr<gpu::ImageBuffer> blend(ISFMixer& mixer, const Project* project,
                                                    const std::shared_ptr<gpu::ImageBuffer>& bottom,
                                                    const std::shared_ptr<gpu::ImageBuffer>& top, const Track* track,
                                                    const RenderSize& renderSize, bool plainTextureOutput,
                                                    bool alphaMix,
-                                                   const std::shared_ptr<gpu::ImageBuffer>& maskSource = nullptr);
+                                                   const std::shared_ptr<gpu::ImageBuffer>& maskSource = nullptr,
+                                                   std::optional<float> wetAmount = std::nullopt);
 
     // A scene on the shared context loaded with the mode's file; null when no scene can be made.
     static std::unique_ptr<isf::ISFGLScene> makeBlendScene(ISFMixer::BlendMode mode,

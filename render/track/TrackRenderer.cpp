@@ -186,8 +186,8 @@ Image TrackRenderer::crossfadeChains(Track& track, Project& project, const Image
     // The crossfade's mixer belongs to the render side alone: a new mode makes a new mixer
     // instead of announcing a published change off the main thread.
     if (!state.chainMixer || state.chainMixer->blendMode.get() != mode) state.chainMixer = ISFMixer::create(mode, true);
-    state.chainMixer->dryWet()->applyValue(transition.easedFraction());
-    return ISFMixerBlend::blend(*state.chainMixer, &project, previousImage, activeImage, &track, size, true, false);
+    return ISFMixerBlend::blend(*state.chainMixer, &project, previousImage, activeImage, &track, size, true, false,
+                                nullptr, transition.easedFraction());
 }
 
 Image TrackRenderer::render(Track& track, Project& project, const Image& input,
