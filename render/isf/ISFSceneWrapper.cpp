@@ -1,6 +1,7 @@
 #include "render/isf/ISFSceneWrapper.h"
 
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <mutex>
 #include <set>
@@ -124,13 +125,23 @@ fs::path vertexPath(const fs::path& fragment) {
 
 std::string lastComponent(const std::string& path) { return fs::path(path).filename().string(); }
 
-std::string isoNow() {
-    std::time_t now = std::time(nullptr);
+std::string isoTime(std::time_t time) {
     std::tm utc{};
-    gmtime_r(&now, &utc);
+    gmtime_r(&time, &utc);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
+}
+
+// When the file was last written, so every save of an unchanged file writes the same record;
+// now when the file system cannot say.
+std::string isoModificationTime(const fs::path& file) {
+    std::error_code error;
+    auto written = fs::last_write_time(file, error);
+    if (error) return isoTime(std::time(nullptr));
+    auto system = std::chrono::file_clock::to_sys(written);
+    return isoTime(std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system)));
 }
 
 // The name a shader file without metadata shows: its stem, without a "-YYYY-MM-DDT…" date stamp
@@ -298,7 +309,7 @@ ISFSceneWrapper::Source ISFSceneWrapper::sourceForEncoding() const {
     if (!custom->originalShader) {
         ISFShaderResponse backup;
         backup.id = custom->localPath;
-        backup.createdAt = isoNow();
+        backup.createdAt = isoModificationTime(file);
         backup.title = displayName.get();
         backup.rawFragmentSource = *fragment;
         backup.rawVertexSource = vertex;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -266,8 +267,12 @@ TEST_F(ISFSceneWrapperTest, PathsOutsideTheShaderFoldersAreNeverRead) {
     EXPECT_EQ(dumpJSON(write(*read(dumpJSON(stored)))), dumpJSON(stored));
     // With that file present, the backup written beside it reads back to the same form.
     writeFile(customFolder() / "secret.fs", "void main() {}");
+    // The record made for a file without one carries the file's own time, the same on every save.
+    fs::last_write_time(customFolder() / "secret.fs",
+                        std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1000000000))));
     nlohmann::json withBackup = write(*Wrapper::initCustom(outside.string(), std::nullopt));
     EXPECT_TRUE(withBackup["isf_source"]["custom"].contains("originalShader"));
+    EXPECT_EQ(withBackup["isf_source"]["custom"]["originalShader"]["createdAt"], "2001-09-09T01:46:40Z");
     EXPECT_EQ(dumpJSON(write(*read(dumpJSON(withBackup)))), dumpJSON(withBackup));
 
     auto healed = Wrapper::initCustom("/etc/../etc/passwd", backup("x", "void main() {}"));
