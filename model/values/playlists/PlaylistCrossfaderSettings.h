@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/track/ISFMixer.h"
+#include "model/track/Track.h"
+#include "model/values/playlists/PlaylistCrossfader.h"
+#include "platform/coding/CodingFwd.h"
+
+namespace quillora {
+
+class BoolValue;
+class SelectValue;
+
+// The settings of a playlist's crossfade as the playlist section and the stored form see them:
+// the on/off switch, the duration, the blend mode (mirrored into a select of the offered blend
+// modes) and the curve. Main thread; each setter hands its value to the render-side fade.
+class PlaylistCrossfaderSettings {
+public:
+    PlaylistCrossfaderSettings();
+
+    // The display names of the offered blend modes, in menu order.
+    static std::vector<std::string> blendOptionNames();
+
+    const std::shared_ptr<BoolValue>& enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    float duration() const { return duration_; }
+    void setDuration(float seconds);
+    ISFMixer::BlendMode blendMode() const { return blendMode_; }
+    // Also moves the select to the mode's entry when the mode is offered.
+    void setBlendMode(ISFMixer::BlendMode mode);
+    const std::shared_ptr<SelectValue>& blendSelect() const { return blendSelect_; }
+    Track::CrossfadeCurve curve() const { return curve_; }
+    void setCurve(Track::CrossfadeCurve curve);
+
+    // Fresh identities for the switch and the select (after a copy of the owning slot).
+    void regenerateValueIDs();
+
+    // The fade the owner's render thread runs.
+    PlaylistCrossfader& fade() { return *fade_; }
+
+    // "enabled", "duration", "blendMode", "blendSelect", "curve". Reading starts from the
+    // defaults; a mistyped or unknown value of any key but "blendSelect" fails the reading, a bad
+    // "blendSelect" is made anew over the offered names.
+    static std::shared_ptr<PlaylistCrossfaderSettings> decode(const Decoder& decoder);
+    void encode(Encoder& encoder) const;
+
+private:
+    void syncRenderCopies();
+    static std::shared_ptr<SelectValue> makeSelect(ISFMixer::BlendMode mode);
+
+    std::shared_ptr<BoolValue> enabled_;
+    float duration_ = 0.5f;
+    ISFMixer::BlendMode blendMode_ = ISFMixer::BlendMode::mixBO;
+    std::shared_ptr<SelectValue> blendSelect_;
+    Track::CrossfadeCurve curve_ = Track::CrossfadeCurve::linear;
+    std::unique_ptr<PlaylistCrossfader> fade_ = std::make_unique<PlaylistCrossfader>();
+};
+
+template <>
+struct Coding<PlaylistCrossfaderSettings> {
+    static std::string typeName() { return "PlaylistCrossfader"; }
+    static std::shared_ptr<PlaylistCrossfaderSettings> decode(const Decoder& decoder) {
+        return PlaylistCrossfaderSettings::decode(decoder);
+    }
+    static void encode(Encoder& encoder, const PlaylistCrossfaderSettings& value) { value.encode(encoder); }
+};
+
+}  // namespace quillora
