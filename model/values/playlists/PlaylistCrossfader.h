@@ -29,16 +29,25 @@ public:
     // image when it cannot draw. Render thread.
     using Blend = std::function<Image(ISFMixer& mixer, float amount, const Image& current, const Image& source)>;
 
-    // Main thread.
-    void setEnabled(bool enabled) { renderEnabled_.store(enabled, std::memory_order_relaxed); }
+    // Main thread. The blend mode set here is the one used while the select does not name one.
     void setDuration(float seconds) { renderDuration_.store(seconds, std::memory_order_relaxed); }
     void setCurve(SlotEasing curve) { renderCurve_.store(curve, std::memory_order_relaxed); }
-    void setBlendMode(ISFMixer::BlendMode mode) { renderBlendMode_.store(mode, std::memory_order_relaxed); }
+    void setBlendMode(ISFMixer::BlendMode mode) { renderManualBlendMode_.store(mode, std::memory_order_relaxed); }
+
+    // Render thread, every frame before renderFrame: the switch's rendered state and the
+    // select's rendered index into the offered modes (outside the list: the set blend mode).
+    void updateFrameValues(bool enabled, int64_t selectedIndex) {
+        renderEnabled_ = enabled;
+        const auto& modes = ISFMixer::selectableBlendModes();
+        renderBlendMode_ = selectedIndex >= 0 && selectedIndex < static_cast<int64_t>(modes.size())
+                               ? modes[static_cast<size_t>(selectedIndex)]
+                               : renderManualBlendMode_.load(std::memory_order_relaxed);
+    }
 
     // Render thread, once per rendered frame of the owner: the image to show. `outgoing` stands
     // for the outgoing item on this frame when the owner has one (a second video player).
     Image renderFrame(int64_t index, const Image& current, const Image& outgoing, const Blend& blend) {
-        if (!renderEnabled_.load(std::memory_order_relaxed)) {
+        if (!renderEnabled_) {
             reset();
             return current;
         }
@@ -66,7 +75,7 @@ public:
         }
         // The mixer is this fade's own: a new mode gets a new mixer rather than a write to a
         // published member from the render thread.
-        ISFMixer::BlendMode mode = renderBlendMode_.load(std::memory_order_relaxed);
+        ISFMixer::BlendMode mode = renderBlendMode_;
         if (!mixer_ || mixerMode_ != mode) {
             mixer_ = ISFMixer::create(mode, false);
             mixerMode_ = mode;
@@ -89,10 +98,13 @@ public:
     const std::shared_ptr<ISFMixer>& mixer() const { return mixer_; }
 
 private:
-    std::atomic<bool> renderEnabled_{false};
     std::atomic<float> renderDuration_{0.5f};
     std::atomic<SlotEasing> renderCurve_{SlotEasing::linear};
-    std::atomic<ISFMixer::BlendMode> renderBlendMode_{ISFMixer::BlendMode::mixBO};
+    std::atomic<ISFMixer::BlendMode> renderManualBlendMode_{ISFMixer::BlendMode::mixBO};
+
+    // Render thread only.
+    bool renderEnabled_ = false;
+    ISFMixer::BlendMode renderBlendMode_ = ISFMixer::BlendMode::mixBO;
 
     bool active_ = false;
     float progress_ = 0;

@@ -36,9 +36,12 @@ std::shared_ptr<SelectValue> PlaylistCrossfaderSettings::makeSelect(ISFMixer::Bl
     return SelectValue::create(blendOptionNames(), std::max<int64_t>(offeredIndex(mode), 0));
 }
 
-void PlaylistCrossfaderSettings::setEnabled(bool on) {
-    enabled_->setIsOn(on);
-    fade_->setEnabled(on);
+void PlaylistCrossfaderSettings::setEnabled(bool on) { enabled_->setIsOn(on); }
+
+void PlaylistCrossfaderSettings::updateRenderValues(Track* track, Project* project, Chain* chain) {
+    enabled_->updateForFrame(track, project, chain);
+    blendSelect_->updateForFrame(track, project, chain);
+    fade_->updateFrameValues(enabled_->cachedRenderValue(), blendSelect_->renderedValue());
 }
 
 void PlaylistCrossfaderSettings::setDuration(float seconds) {
@@ -66,7 +69,6 @@ void PlaylistCrossfaderSettings::regenerateValueIDs() {
 }
 
 void PlaylistCrossfaderSettings::syncRenderCopies() {
-    fade_->setEnabled(enabled_->isOn());
     fade_->setDuration(duration_);
     fade_->setBlendMode(blendMode_);
     fade_->setCurve(easingOf(curve_));

@@ -12,11 +12,15 @@
 namespace quillora {
 
 class BoolValue;
+class Chain;
+class Project;
 class SelectValue;
 
 // The settings of a playlist's crossfade as the playlist section and the stored form see them:
 // the on/off switch, the duration, the blend mode (mirrored into a select of the offered blend
-// modes) and the curve. Main thread; each setter hands its value to the render-side fade.
+// modes) and the curve. Main thread; each setter hands its value to the render-side fade. The
+// switch and the select stay the same objects for the life of the settings, so the render
+// thread may evaluate them.
 class PlaylistCrossfaderSettings {
 public:
     PlaylistCrossfaderSettings();
@@ -40,6 +44,9 @@ public:
 
     // The fade the owner's render thread runs.
     PlaylistCrossfader& fade() { return *fade_; }
+    // Render thread, from the owner's per-frame parameter update: evaluates the switch and the
+    // select (mapped or not) and hands their rendered values to the fade.
+    void updateRenderValues(Track* track, Project* project, Chain* chain);
 
     // "enabled", "duration", "blendMode", "blendSelect", "curve". Reading starts from the
     // defaults; a mistyped or unknown value of any key but "blendSelect" fails the reading, a bad

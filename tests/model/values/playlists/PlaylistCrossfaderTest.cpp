@@ -30,7 +30,7 @@ struct BlendLog {
 // Frames at index 1 after one at index 0 until the fade ends; the count of frames at index 1.
 int framesToFinish(float duration) {
     Fade fade;
-    fade.setEnabled(true);
+    fade.updateFrameValues(true, -1);
     fade.setDuration(duration);
     BlendLog log;
     Image a = image("a"), b = image("b");
@@ -54,7 +54,7 @@ TEST(PlaylistCrossfaderTest, AFadeLastsItsDurationInFramesAtSixty) {
 
 TEST(PlaylistCrossfaderTest, BlendsFromTheFrozenImageAndDropsTheMixerAtTheEnd) {
     Fade fade;
-    fade.setEnabled(true);
+    fade.updateFrameValues(true, -1);
     fade.setCurve(SlotEasing::linear);
     BlendLog log;
     Image a = image("a"), b = image("b");
@@ -67,7 +67,17 @@ TEST(PlaylistCrossfaderTest, BlendsFromTheFrozenImageAndDropsTheMixerAtTheEnd) {
 
     // A live outgoing image wins over the frozen one; a new mode is taken up mid-fade.
     fade.setBlendMode(ISFMixer::BlendMode::add);
+    fade.updateFrameValues(true, -1);
     EXPECT_EQ(*fade.renderFrame(4, b, image("live"), log.blend()), "live>b");
+    EXPECT_EQ(log.lastMode, ISFMixer::BlendMode::add);
+
+    // The select's index names the mode while it lies inside the offered list.
+    const auto& offered = ISFMixer::selectableBlendModes();
+    fade.updateFrameValues(true, 2);
+    fade.renderFrame(4, b, nullptr, log.blend());
+    EXPECT_EQ(log.lastMode, offered[2]);
+    fade.updateFrameValues(true, static_cast<int64_t>(offered.size()));
+    fade.renderFrame(4, b, nullptr, log.blend());
     EXPECT_EQ(log.lastMode, ISFMixer::BlendMode::add);
 
     while (fade.isActive()) fade.renderFrame(4, b, nullptr, log.blend());
@@ -81,12 +91,12 @@ TEST(PlaylistCrossfaderTest, DisabledOrWithoutImagesItShowsWhatItIsHanded) {
     {
         Fade fade;
         for (int64_t index : {0, 1, 2}) EXPECT_EQ(fade.renderFrame(index, a, nullptr, log.blend()), a);
-        fade.setEnabled(true);
+        fade.updateFrameValues(true, -1);
         EXPECT_EQ(fade.renderFrame(5, a, nullptr, log.blend()), a);  // no index known yet
         EXPECT_FALSE(fade.isActive());
         fade.renderFrame(6, b, nullptr, log.blend());
         EXPECT_TRUE(fade.isActive());
-        fade.setEnabled(false);
+        fade.updateFrameValues(false, -1);
         EXPECT_EQ(fade.renderFrame(7, a, nullptr, log.blend()), a);
         EXPECT_FALSE(fade.isActive());
         EXPECT_EQ(fade.mixer(), nullptr);
@@ -95,7 +105,7 @@ TEST(PlaylistCrossfaderTest, DisabledOrWithoutImagesItShowsWhatItIsHanded) {
         // The index changes on a frame with no image at all: nothing is frozen, nothing shown,
         // and later frames show their own images without blending.
         Fade fade;
-        fade.setEnabled(true);
+        fade.updateFrameValues(true, -1);
         fade.renderFrame(0, a, nullptr, log.blend());
         int before = log.calls;
         EXPECT_EQ(fade.renderFrame(1, nullptr, nullptr, log.blend()), nullptr);
