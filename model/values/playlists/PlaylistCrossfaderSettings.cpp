@@ -6,6 +6,7 @@
 #include "model/values/SelectValue.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/DecodingError.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/log/Log.h"
 
 namespace quillora {
@@ -15,6 +16,15 @@ namespace {
 // The crossfade curves share names and order with the first slot easings.
 SlotEasing easingOf(Track::CrossfadeCurve curve) { return static_cast<SlotEasing>(static_cast<uint8_t>(curve)); }
 
+// The option the select shows: the one at its index (the label field lags behind a change of
+// index made directly).
+std::string shownOption(const SelectValue& select) {
+    int64_t index = select.selected();
+    const auto& options = select.options();
+    if (index >= 0 && index < static_cast<int64_t>(options.size())) return options[static_cast<size_t>(index)];
+    return select.selectedOption();
+}
+
 int64_t offeredIndex(ISFMixer::BlendMode mode) {
     const auto& modes = ISFMixer::selectableBlendModes();
     auto found = std::find(modes.begin(), modes.end(), ISFMixer::selectableForm(mode));
@@ -23,9 +33,35 @@ int64_t offeredIndex(ISFMixer::BlendMode mode) {
 
 }  // namespace
 
-PlaylistCrossfaderSettings::PlaylistCrossfaderSettings()
-    : enabled_(BoolValue::create(false)), blendSelect_(makeSelect(ISFMixer::BlendMode::mixBO)) {
-    syncRenderCopies();
+std::shared_ptr<PlaylistCrossfaderSettings> PlaylistCrossfaderSettings::create() {
+    auto settings = std::make_shared<PlaylistCrossfaderSettings>(Token{});
+    settings->syncRenderCopies();
+    settings->observeBlendSelect();
+    return settings;
+}
+
+PlaylistCrossfaderSettings::PlaylistCrossfaderSettings(Token)
+    : enabled_(BoolValue::create(false)), blendSelect_(makeSelect(ISFMixer::BlendMode::mixBO)) {}
+
+void PlaylistCrossfaderSettings::observeBlendSelect() {
+    blendSelectSink_ = Subscription(blendSelect_->objectWillChange.connect([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self || self->isSyncingBlendSelect_) return;
+        // The announcement comes before the change: read the select on the next turn.
+        MainQueue::async([weak] {
+            if (auto settings = weak.lock()) settings->adoptBlendModeFromSelect();
+        });
+    }));
+}
+
+void PlaylistCrossfaderSettings::adoptBlendModeFromSelect() {
+    for (ISFMixer::BlendMode mode : ISFMixer::selectableBlendModes()) {
+        if (ISFMixer::displayName(mode) != shownOption(*blendSelect_)) continue;
+        isSyncingBlendSelect_ = true;
+        setBlendMode(mode);
+        isSyncingBlendSelect_ = false;
+        return;
+    }
 }
 
 std::vector<std::string> PlaylistCrossfaderSettings::blendOptionNames() {
@@ -52,10 +88,11 @@ void PlaylistCrossfaderSettings::setDuration(float seconds) {
 void PlaylistCrossfaderSettings::setBlendMode(ISFMixer::BlendMode mode) {
     blendMode_ = mode;
     fade_->setBlendMode(mode);
+    if (isSyncingBlendSelect_) return;
     int64_t index = offeredIndex(mode);
     if (index < 0) return;
     std::string name(ISFMixer::displayName(ISFMixer::selectableBlendModes()[static_cast<size_t>(index)]));
-    if (blendSelect_->selectedOption() != name) blendSelect_->setSelectedOption(std::move(name));
+    if (shownOption(*blendSelect_) != name) blendSelect_->setSelectedOption(std::move(name));
 }
 
 void PlaylistCrossfaderSettings::setCurve(Track::CrossfadeCurve curve) {
@@ -76,7 +113,7 @@ void PlaylistCrossfaderSettings::syncRenderCopies() {
 
 std::shared_ptr<PlaylistCrossfaderSettings> PlaylistCrossfaderSettings::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
-    auto settings = std::make_shared<PlaylistCrossfaderSettings>();
+    auto settings = std::make_shared<PlaylistCrossfaderSettings>(Token{});
     if (auto enabled = container.decodeIfPresent<std::shared_ptr<BoolValue>>("enabled"); enabled && *enabled)
         settings->enabled_ = *enabled;
     if (auto duration = container.decodeIfPresent<float>("duration")) settings->duration_ = *duration;
@@ -100,6 +137,7 @@ std::shared_ptr<PlaylistCrossfaderSettings> PlaylistCrossfaderSettings::decode(c
         settings->curve_ = *curve;
     }
     settings->syncRenderCopies();
+    settings->observeBlendSelect();
     return settings;
 }
 

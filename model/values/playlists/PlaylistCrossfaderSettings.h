@@ -8,6 +8,7 @@
 #include "model/track/Track.h"
 #include "model/values/playlists/PlaylistCrossfader.h"
 #include "platform/coding/CodingFwd.h"
+#include "platform/observe/Subscription.h"
 
 namespace quillora {
 
@@ -21,9 +22,14 @@ class SelectValue;
 // modes) and the curve. Main thread; each setter hands its value to the render-side fade. The
 // switch and the select stay the same objects for the life of the settings, so the render
 // thread may evaluate them.
-class PlaylistCrossfaderSettings {
+class PlaylistCrossfaderSettings : public std::enable_shared_from_this<PlaylistCrossfaderSettings> {
+    struct Token {};
+
 public:
-    PlaylistCrossfaderSettings();
+    // Defaults: off, 0.5 s, the mix blend, linear; the select follows the blend mode and a
+    // choice made in the select becomes the blend mode one main-queue turn later.
+    static std::shared_ptr<PlaylistCrossfaderSettings> create();
+    explicit PlaylistCrossfaderSettings(Token);
 
     // The display names of the offered blend modes, in menu order.
     static std::vector<std::string> blendOptionNames();
@@ -56,6 +62,8 @@ public:
 
 private:
     void syncRenderCopies();
+    void observeBlendSelect();
+    void adoptBlendModeFromSelect();
     static std::shared_ptr<SelectValue> makeSelect(ISFMixer::BlendMode mode);
 
     std::shared_ptr<BoolValue> enabled_;
@@ -64,6 +72,9 @@ private:
     std::shared_ptr<SelectValue> blendSelect_;
     Track::CrossfadeCurve curve_ = Track::CrossfadeCurve::linear;
     std::unique_ptr<PlaylistCrossfader> fade_ = std::make_unique<PlaylistCrossfader>();
+    // Set while the blend mode is taken over from the select, so the two do not chase each other.
+    bool isSyncingBlendSelect_ = false;
+    Subscription blendSelectSink_;
 };
 
 template <>

@@ -6,6 +6,7 @@
 #include "model/values/SelectValue.h"
 #include "platform/coding/DecodingError.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/dispatch/MainQueue.h"
 
 namespace quillora {
 namespace {
@@ -16,7 +17,8 @@ int64_t indexOfName(const std::string& name) {
 }
 
 TEST(PlaylistCrossfaderSettingsTest, StoredFormRoundTripsAndFillsDefaults) {
-    PlaylistCrossfaderSettings settings;
+    auto created = PlaylistCrossfaderSettings::create();
+    PlaylistCrossfaderSettings& settings = *created;
     settings.setEnabled(true);
     settings.setDuration(1.5f);
     settings.setCurve(Track::CrossfadeCurve::expoInOut);
@@ -36,8 +38,7 @@ TEST(PlaylistCrossfaderSettingsTest, StoredFormRoundTripsAndFillsDefaults) {
 }
 
 TEST(PlaylistCrossfaderSettingsTest, TheSelectAlwaysOffersTheCurrentNames) {
-    PlaylistCrossfaderSettings source;
-    nlohmann::json stored = encodeToJSON(source);
+    nlohmann::json stored = encodeToJSON(*PlaylistCrossfaderSettings::create());
     stored["blendMode"] = "add";
 
     // Without a select, or with one that cannot be read, a new select follows the blend mode.
@@ -59,9 +60,28 @@ TEST(PlaylistCrossfaderSettingsTest, TheSelectAlwaysOffersTheCurrentNames) {
     EXPECT_EQ(read->blendSelect()->options(), PlaylistCrossfaderSettings::blendOptionNames());
 }
 
+TEST(PlaylistCrossfaderSettingsTest, TheSelectAndTheBlendModeFollowEachOther) {
+    auto settings = PlaylistCrossfaderSettings::create();
+    const auto& offered = ISFMixer::selectableBlendModes();
+    settings->blendSelect()->setSelected(3);
+    MainQueue::drain();
+    EXPECT_EQ(settings->blendMode(), offered[3]);
+
+    settings->setBlendMode(ISFMixer::BlendMode::screen);
+    MainQueue::drain();
+    EXPECT_EQ(settings->blendSelect()->selected(), indexOfName(std::string(ISFMixer::displayName(ISFMixer::BlendMode::screen))));
+    // The select's move is taken back as the offered entry that stands for the mode.
+    EXPECT_EQ(settings->blendMode(), ISFMixer::selectableForm(ISFMixer::BlendMode::screen));
+
+    // A mode that is not offered leaves the select where it was.
+    settings->setBlendMode(ISFMixer::BlendMode::depth);
+    MainQueue::drain();
+    EXPECT_EQ(settings->blendMode(), ISFMixer::BlendMode::depth);
+    EXPECT_EQ(settings->blendSelect()->selected(), indexOfName(std::string(ISFMixer::displayName(ISFMixer::BlendMode::screen))));
+}
+
 TEST(PlaylistCrossfaderSettingsTest, MistypedSettingsFailTheReading) {
-    PlaylistCrossfaderSettings source;
-    nlohmann::json stored = encodeToJSON(source);
+    nlohmann::json stored = encodeToJSON(*PlaylistCrossfaderSettings::create());
     std::vector<std::pair<std::string, nlohmann::json>> cases = {
         {"duration", "long"}, {"blendMode", "sparkle"}, {"curve", "wobbly"}, {"curve", 3}, {"enabled", "yes"}};
     for (const auto& [key, value] : cases) {
