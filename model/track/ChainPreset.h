@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "model/track/OpaqueStoredForm.h"
 #include "model/track/TrackType.h"
+#include "platform/coding/CodingFwd.h"
 #include "platform/observe/ObservableObject.h"
 #include "platform/observe/Published.h"
 #include "platform/uuid/UUID.h"
@@ -48,14 +50,30 @@ public:
     std::optional<TrackType> chainTrackType;
     Published<std::optional<std::string>> publishedId{std::nullopt, this};
     std::optional<std::filesystem::path> localURL;
+    // MIDI mappings of the chain's parameters, kept as stored: a list alternating a parameter's
+    // identifier and its mapping.
+    std::optional<OpaqueStoredForm> parameterMidiMaps;
 
     // The kind of track the preset makes: a source kind gives a layer, a point cloud a 3-D
     // track, any other stored type itself; without one, a feedback loop for a feedback chain,
     // else a layer for a layer chain, else an effect bus.
     TrackType resolvedTrackType() const;
 
+    // The saved-chain document. Reading needs "chain", "locked_effects" and "is_feedback"; the
+    // other members fall back to their fresh values when unreadable, and a locked effect that
+    // cannot be read is left out on its own. Each reading gets a new identity.
+    static std::shared_ptr<ChainPreset> decode(const Decoder& decoder);
+    void encode(Encoder& encoder) const;
+
 private:
     std::shared_ptr<Chain> chain_;
+};
+
+template <>
+struct Coding<ChainPreset> {
+    static std::string typeName() { return "ChainPreset"; }
+    static std::shared_ptr<ChainPreset> decode(const Decoder& decoder) { return ChainPreset::decode(decoder); }
+    static void encode(Encoder& encoder, const ChainPreset& preset) { preset.encode(encoder); }
 };
 
 }  // namespace quillora

@@ -1464,7 +1464,6 @@ void Track::takeContents(Track& source) {
     name = source.name.get();
     color = source.color.get();
     colorNuance = source.colorNuance.get();
-    isMasterTrack = source.isMasterTrack;
     trackType = source.trackType.get();
     setOverrideRendering(source.overrideRendering_);
     setOverrideAspectRatio(source.overrideAspectRatio_);
@@ -1480,6 +1479,7 @@ void Track::takeContents(Track& source) {
     // The render thread reads these members while a frame runs: they change under the render
     // lock (the frame's own, inside one), never beside a frame.
     auto share = [&] {
+        isMasterTrack = source.isMasterTrack;
         trackAutoPlay_ = source.trackAutoPlay_;
         isPreFXEnabled_ = source.isPreFXEnabled_;
         isPostFXEnabled_ = source.isPostFXEnabled_;
@@ -1501,7 +1501,7 @@ void Track::takeContents(Track& source) {
     chainSelect_->copyState(*source.chainSelect_);
     crossfadeDurationInput_->copyState(*source.crossfadeDurationInput_);
     mixer_->dryWet()->copyState(*source.mixer_->dryWet());
-    feedback_->dryWet()->copyState(*source.feedback_->dryWet());
+    feedback_->copyState(*source.feedback_);
     mixer_->blendMode = source.mixer_->blendMode.get();
     mixer_->refreshActiveBlendMode();
 

@@ -7,6 +7,7 @@
 
 #include "model/project/RenderSize.h"
 #include "model/track/ISFFeedback.h"
+#include "model/track/OpaqueStoredForm.h"
 #include "model/values/FloatValue.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/isf/ISFGLScene.h"
@@ -51,18 +52,20 @@ ISFFeedbackRenderer::Image ISFFeedbackRenderer::render(const std::shared_ptr<ISF
     Image previous;
     {
         std::lock_guard guard(lock_);
+        previous = feedback->previousFrame();
+        if (!previous) return nullptr;
         State& current = state(feedback);
-        if (!current.previousFrame) return nullptr;
-        if (!current.decoded) {
-            current.decoded = true;
+        const auto& stored = feedback->cachedIsfWrapper();
+        if (current.decodedFrom != stored) {
+            current.decodedFrom = stored;
+            current.wrapper.reset();
             try {
-                current.wrapper = decodeFromJSON<std::shared_ptr<ISFSceneWrapper>>(feedback->isfWrapper().json());
+                if (stored) current.wrapper = decodeFromJSON<std::shared_ptr<ISFSceneWrapper>>(stored->json());
             } catch (const std::exception& error) {
                 logf("[FEEDBACK] the feedback scene cannot be read: %s\n", error.what());
             }
         }
         wrapper = current.wrapper;
-        previous = current.previousFrame;
     }
     if (!wrapper) return nullptr;
     wrapper->inflate(&project, true);
@@ -78,15 +81,12 @@ ISFFeedbackRenderer::Image ISFFeedbackRenderer::render(const std::shared_ptr<ISF
 
 ISFFeedbackRenderer::Image ISFFeedbackRenderer::previousFrame(const std::shared_ptr<ISFFeedback>& feedback) {
     if (!feedback) return nullptr;
-    std::lock_guard guard(lock_);
-    return state(feedback).previousFrame;
+    return feedback->previousFrame();
 }
 
 void ISFFeedbackRenderer::setPreviousFrame(const std::shared_ptr<ISFFeedback>& feedback, Image frame) {
     if (!feedback) return;
-    Image released;
-    std::lock_guard guard(lock_);
-    released = std::exchange(state(feedback).previousFrame, std::move(frame));
+    Image released = feedback->setPreviousFrame(std::move(frame));
 }
 
 }  // namespace quillora

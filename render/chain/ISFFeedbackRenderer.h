@@ -10,13 +10,14 @@ namespace quillora {
 
 class ISFFeedback;
 class ISFSceneWrapper;
+class OpaqueStoredForm;
 class Project;
 class RenderSize;
 class Track;
 
 // The render half of a track's feedback stage: the live scene decoded once from the stage's
-// stored wrapper, and the frame fed back on the next tick. Both are kept here, beside the model
-// object, and touched by the render thread only.
+// stored wrapper, kept here beside the model object and touched by the render thread only. The
+// frame fed back on the next tick is the stage's own render-side copy.
 class ISFFeedbackRenderer {
 public:
     using Image = std::shared_ptr<gpu::ImageBuffer>;
@@ -38,8 +39,8 @@ private:
     struct State {
         std::weak_ptr<ISFFeedback> owner;
         std::shared_ptr<ISFSceneWrapper> wrapper;
-        bool decoded = false;
-        Image previousFrame;
+        // The stored scene the wrapper was read from: a stage that takes another's scene reads again.
+        std::shared_ptr<const OpaqueStoredForm> decodedFrom;
     };
     // The stage's state; a stage that is gone leaves its entry, which a new stage at the same
     // address must not inherit.

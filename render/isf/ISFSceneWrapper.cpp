@@ -889,6 +889,10 @@ void ISFSceneWrapper::regenerateIDs() {
     for (const auto& parameter : parameters()) parameter->regenerateIds();
 }
 
+std::vector<std::shared_ptr<Parameter>> ISFSceneWrapper::indexSceneParameters() const {
+    return MainQueue::isMainThread() ? parameters() : cachedParameters();
+}
+
 std::vector<std::shared_ptr<MappableParameter>> ISFSceneWrapper::mappableParameters() const {
     std::vector<std::shared_ptr<MappableParameter>> mappable;
     for (const auto& parameter : parameters()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/parameters/Parameter.h"
+#include "model/parameters/RendererIndexSource.h"
 #include "model/track/RendererPayload.h"
 #include "platform/coding/CodingFwd.h"
 #include "platform/gpu/ImageBuffer.h"
@@ -41,6 +42,7 @@ struct ShaderPreset;
 // compiled and first rendered on a worker context with a deadline before the render thread uses
 // it, so a shader that never finishes cannot stall frames.
 class ISFSceneWrapper : public RendererPayload,
+                        public RendererIndexSource,
                         public ObservableObject,
                         public std::enable_shared_from_this<ISFSceneWrapper> {
     struct Token {};
@@ -158,6 +160,10 @@ public:
     void regenerateIDs() override;
     std::vector<std::shared_ptr<MappableParameter>> mappableParameters() const override;
     void updateRenderValues(Track* track, Project* project, Chain* chain) override;
+
+    // RendererIndexSource: the shader's inputs, as the calling side sees them (the main thread
+    // the published list, the render side its copy).
+    std::vector<std::shared_ptr<Parameter>> indexSceneParameters() const override;
 
     friend bool operator==(const ISFSceneWrapper& a, const ISFSceneWrapper& b) { return a.id_ == b.id_; }
 

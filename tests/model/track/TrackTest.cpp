@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <set>
+#include <thread>
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -1057,6 +1059,30 @@ TEST(TrackChainEditingTest, RemovingWithoutUndoTearsDownTheRemovedChainOnly) {
     EXPECT_EQ(payloads[2]->tearDowns, 0);
 }
 
+TEST(TrackTest, TakingContentsChangesTheMasterFlagUnderTheRenderLock) {
+    // Under the thread sanitizer: a frame reads the flag, and only the render lock may order
+    // that read before the write (the relaxed flag orders nothing).
+    auto source = Track::create();
+    source->isMasterTrack = true;
+    auto track = Track::create();
+    testing::settle();
+    std::atomic<bool> frameRan{false};
+    bool seenInFrame = true;
+    std::thread frame([&] {
+        {
+            std::lock_guard lock(renderMutex());
+            seenInFrame = track->isMasterTrack;
+        }
+        frameRan.store(true, std::memory_order_relaxed);
+    });
+    while (!frameRan.load(std::memory_order_relaxed)) std::this_thread::yield();
+    track->takeContents(*source);
+    frame.join();
+    testing::settle();
+    EXPECT_FALSE(seenInFrame);
+    EXPECT_TRUE(track->isMasterTrack);
+}
+
 TEST(TrackTest, TakingContentsOfARecalledTrack) {
     auto source = Track::createWithType(TrackType::threeD, std::nullopt, false);
     source->newChain(false, nullptr);
@@ -1078,10 +1104,14 @@ TEST(TrackTest, TakingContentsOfARecalledTrack) {
     source->setLockedEffects({VideoEffect::create(ISFRenderWrapper(), EffectType::effect)});
     source->setEnabledMacroCount(2);
     source->setActiveChainIndex(1);
+    source->setFeedback(std::make_shared<ISFFeedback>(ISFFeedback::bundledWrapper("Feedback Zoom"),
+                                                      FloatValue::create(0.3f)));
+    source->feedback()->cleared = true;
     testing::settle();
 
     auto track = trackWithChains(2);
     auto fader = track->fader();
+    auto feedback = track->feedback();
     track->inspectedChain = track->modules()[0];
     track->takeContents(*source);
     EXPECT_EQ(track->inspectedChain.get(), nullptr) << "the inspected chain is not among the new chains";
@@ -1106,6 +1136,11 @@ TEST(TrackTest, TakingContentsOfARecalledTrack) {
     EXPECT_FLOAT_EQ(track->chainSelect()->inputValue(), 0.75f);
     EXPECT_FLOAT_EQ(track->mixer()->dryWet()->inputValue(), 0.4f);
     EXPECT_TRUE(track->mixer()->blackOut()->isOn());
+    EXPECT_EQ(track->feedback(), feedback) << "the feedback stage takes the source's state into itself";
+    EXPECT_FLOAT_EQ(feedback->dryWet()->inputValue(), 0.3f);
+    EXPECT_TRUE(feedback->cleared);
+    EXPECT_EQ(feedback->isfWrapper(), source->feedback()->isfWrapper());
+    EXPECT_EQ(track->cachedFeedback()->cachedIsfWrapper(), source->feedback()->cachedIsfWrapper());
     for (auto [mine, theirs] : {std::pair{track->isMuted(), source->isMuted()},
                                 {track->isSoloed(), source->isSoloed()},
                                 {track->crossfadeEnabled(), source->crossfadeEnabled()},

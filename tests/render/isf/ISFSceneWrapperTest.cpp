@@ -9,7 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/chain/Chain.h"
+#include "model/chain/ChainStateSnapshot.h"
+#include "model/chain/ChainStateSnapshotManager.h"
 #include "model/files/QuilloraFileManager.h"
+#include "model/parameters/Parameter.h"
 #include "model/global/RenderMutex.h"
 #include "model/modulation/GlobalTime.h"
 #include "model/project/Project.h"
@@ -131,6 +135,28 @@ TEST_F(ISFSceneWrapperTest, EachDecodingIsANewWrapper) {
     EXPECT_FALSE(*a == *b);
     EXPECT_NE(a->uuid(), b->uuid());
     EXPECT_FALSE(*Wrapper::initBundled("Resize") == *Wrapper::initBundled("Resize"));
+}
+
+TEST_F(ISFSceneWrapperTest, AChainSnapshotCapturesAndRecallsTheShadersInputs) {
+    auto wrapper = Wrapper::initBundled("Resize");
+    auto level = FloatValue::create(0.25f);
+    wrapper->setParameters({Parameter::create("level", ParameterType::float_, level)});
+    auto slot = VideoEffect::createEffect(ISFRenderWrapper::payload(ISFRenderWrapper::Kind::isf, wrapper));
+    auto chain = Chain::createWithEffects({slot});
+    auto manager = chain->stateSnapshotManager.get();
+    testing::settle();
+
+    manager->captureSnapshot(0, *chain);
+    auto snapshot = manager->slots()[0];
+    ASSERT_TRUE(snapshot);
+    ASSERT_EQ(snapshot->effectStates.at(slot->id.uuidString()).parameters.size(), 1u);
+
+    level->setInputValue(0.9f);
+    testing::settle();
+    EXPECT_TRUE(ChainStateSnapshotManager::compareSnapshot(*snapshot, *chain).edited);
+    manager->recallSnapshot(snapshot, *chain);
+    testing::settle();
+    EXPECT_FLOAT_EQ(level->inputValue(), 0.25f);
 }
 
 TEST_F(ISFSceneWrapperTest, SourceNeedsExactlyOneCaseKey) {
