@@ -1825,3 +1825,40 @@ TEST(ChainTest, ACopyThatWalksDifferentlyKeepsTheOriginalsKeys) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+TEST(ChainTest, WhatReadsAtTheNestingLimitWritesBack) {
+    // Each level either embeds a chain in a slot or nests a slot in a slot; both kinds count
+    // against the one limit when read, so every mix the reader takes must write again.
+    const nlohmann::json leafSlot = parseJSON(R"({"is_enabled":true,"renderer":{"empty":{}}})");
+    nlohmann::json chainTemplate = encodeToJSON(*Chain::create());
+    auto slotHolding = [](const char* kind, nlohmann::json inner) {
+        nlohmann::json slot = parseJSON(R"({"is_enabled":true})");
+        slot["renderer"][kind]["_0"] = std::move(inner);
+        return slot;
+    };
+    auto chainWith = [&](nlohmann::json slot) {
+        nlohmann::json chain = chainTemplate;
+        chain["id"] = UUID::random().uuidString();
+        chain["video_effects"] = nlohmann::json::array({std::move(slot)});
+        return chain;
+    };
+    const int limit = limits::maximumChainNesting;
+    for (int chainsEvery : {1, 2, 3, limit}) {
+        // The top chain is one level; the rest alternate as chainsEvery says.
+        nlohmann::json inner = leafSlot;
+        for (int level = limit - 1; level >= 1; --level)
+            inner = level % chainsEvery == 0 ? slotHolding("chain", chainWith(std::move(inner)))
+                                             : slotHolding("effect", std::move(inner));
+        nlohmann::json top = chainWith(std::move(inner));
+        std::shared_ptr<Chain> chain;
+        ASSERT_NO_THROW(chain = decodeFromJSON<std::shared_ptr<Chain>>(top)) << chainsEvery;
+        EXPECT_NO_THROW(encodeToJSON(*chain)) << chainsEvery;
+    }
+    testing::settle();
+}
+
+}  // namespace
+}  // namespace quillora
