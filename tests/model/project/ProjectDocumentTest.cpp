@@ -5,15 +5,21 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/chain/Chain.h"
+#include "model/modulation/GlobalLFO.h"
+#include "model/modulation/LFOSlave.h"
+#include "model/modulation/ManualModSources.h"
+#include "model/parameters/ParameterSourceData.h"
 #include "model/project/Project.h"
 #include "model/track/Track.h"
 #include "model/track/TrackColor.h"
 #include "model/values/FloatValue.h"
 #include "platform/coding/DecodingError.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/notify/NotificationCenter.h"
 #include "tests/model/support/RenderFrameDriver.h"
 
@@ -218,6 +224,40 @@ TEST(ProjectDocumentTest, TempoControlScalesBeatSpeedOnlyUnderAnOutsideClock) {
     runFrame([&] { project->updateGlobalModulations(request); });
     settle();
     EXPECT_FLOAT_EQ(project->masterOutput.get(), 0.3f);
+}
+
+TEST(ProjectDocumentTest, MappedMasterOutputReachesItsPublishedLevelOnTheMainThreadAndTempoRequestsHaveADeadBand) {
+    auto project = Project::create(false);
+    auto lfo = project->modSources().addGlobalLFO();
+    lfo->lfo()->setType(LFOType::ramp);
+    lfo->lfo()->setMultiplier(TimeMultiplier::x64);
+    project->masterOutputValue->setMap(ParameterSourceData(ParameterSource::globalLFO, 0));
+    project->globalTimeValue->setMap(ParameterSourceData(ParameterSource::globalLFO, 0));
+    settle();
+    project->advanceTimeBase(65, 120);  // the LFO at 0.25
+
+    std::vector<std::thread::id> publishedOn;
+    auto observer = project->masterOutput.sink([&](float) { publishedOn.push_back(std::this_thread::get_id()); });
+    std::vector<double> requests;
+    auto request = [&](double bpm) { requests.push_back(bpm); };
+    // Two frames: the LFO reads the time base of the previous step, so the second is mapped at 0.25.
+    runFrame([&] { project->updateGlobalModulations(request); });
+    runFrame([&] { project->updateGlobalModulations(request); });
+    EXPECT_TRUE(publishedOn.empty()) << "the published level was set inside the frame";
+    EXPECT_NEAR(project->renderMasterOutput.load(), 0.25f, 1e-5);
+    MainQueue::drain();
+    ASSERT_FALSE(publishedOn.empty());
+    for (std::thread::id thread : publishedOn) EXPECT_EQ(thread, std::this_thread::get_id());
+    EXPECT_NEAR(project->masterOutput.get(), 0.25f, 1e-5);
+    // Each mapped tempo that moved by more than 0.5 BPM is asked for once; the same again is not.
+    ASSERT_FALSE(requests.empty());
+    EXPECT_NEAR(requests.back(), 90.0, 1e-3);
+    EXPECT_NEAR(project->lastSentGlobalTimeBPM, 90.0, 1e-3);
+    size_t asked = requests.size();
+    runFrame([&] { project->updateGlobalModulations(request); });
+    MainQueue::drain();
+    EXPECT_EQ(requests.size(), asked);
+    settle();
 }
 
 TEST(ProjectDocumentTest, AdoptingAndResettingReplaceContentAndAnnounceItFirst) {
