@@ -276,6 +276,7 @@ void Project::resetForNewProject() {
     setTracks({});
     setMidiManager(std::make_shared<MIDIParameterMappings>());
     objectWillChange.emit();
+    stopAutosaveTimer();
     bpm = 120;
     globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
     lastSentGlobalTimeBPM = -1;

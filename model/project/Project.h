@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -181,6 +182,13 @@ public:
     // selects the first track, rebuilds the index, tells the MIDI module and sets the tempo control.
     void attach(std::weak_ptr<AppState> appState);
 
+    // Autosave into "Current Project.zor" in the scratch folder: the timer ticks on the main queue
+    // until stopped, replaced or the project resets; a tick snapshots the project and queues the
+    // folder write, and does nothing while the shader studio previews in place.
+    void startAutosaveTimer(std::filesystem::path scratchFolder, double intervalSeconds = 30);
+    void stopAutosaveTimer();
+    void autosaveTick();
+
     // The offscreen chains that effect slots embed as a renderer. Setting the list copies it to
     // the render side through the render-side write rule.
     Published<std::vector<std::shared_ptr<Chain>>> embeddedChains{{}, this};
@@ -232,6 +240,9 @@ private:
     std::vector<std::shared_ptr<Track>> cachedTracks_;
     std::shared_ptr<Track> cachedMasterTrack_;
     float lastPostedMasterOutput_ = std::numeric_limits<float>::quiet_NaN();
+    std::filesystem::path autosaveScratchFolder_;
+    // Counts timer starts and stops, so that a stopped or replaced timer's ticks do nothing.
+    std::shared_ptr<std::atomic<uint64_t>> autosaveGeneration_ = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 }  // namespace quillora

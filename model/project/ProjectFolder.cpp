@@ -15,6 +15,9 @@
 
 #include "model/project/Project.h"
 #include "platform/coding/DecodingError.h"
+#include "platform/coding/EncodingError.h"
+#include "platform/dispatch/DelayedWork.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/coding/StoredLimits.h"
 #include "platform/files/AtomicFile.h"
@@ -170,6 +173,47 @@ void ProjectFolder::writeAutosave(ProjectSaveSnapshot snapshot, std::optional<st
             return write(snapshot, target, name);
         },
         std::move(completion));
+}
+
+namespace {
+
+void scheduleAutosaveTick(std::weak_ptr<Project> weak, std::shared_ptr<std::atomic<uint64_t>> generation,
+                          uint64_t started, double interval) {
+    DelayedWork::schedule(interval, [weak, generation, started, interval] {
+        MainQueue::async([weak, generation, started, interval] {
+            auto project = weak.lock();
+            if (!project || generation->load() != started) return;
+            project->autosaveTick();
+            scheduleAutosaveTick(weak, generation, started, interval);
+        });
+    });
+}
+
+}  // namespace
+
+void Project::startAutosaveTimer(fs::path scratchFolder, double intervalSeconds) {
+    autosaveScratchFolder_ = std::move(scratchFolder);
+    uint64_t started = ++*autosaveGeneration_;
+    scheduleAutosaveTick(weak_from_this(), autosaveGeneration_, started, intervalSeconds);
+}
+
+void Project::stopAutosaveTimer() { ++*autosaveGeneration_; }
+
+void Project::autosaveTick() {
+    if (isStudioPreviewActive || autosaveScratchFolder_.empty()) return;
+    ProjectSaveSnapshot snapshot;
+    try {
+        snapshot = ProjectFolder::makeSaveSnapshot(*this);
+    } catch (const EncodingError& error) {
+        logf("[PROJECT] autosave skipped: %s", error.what());
+        return;
+    }
+    std::optional<std::string> name;
+    if (auto saveInfo = retainedParts.find("save_info"); saveInfo != retainedParts.end() && saveInfo->second.isObject()) {
+        auto stored = saveInfo->second.json().find("name");
+        if (stored != saveInfo->second.json().end() && stored->is_string()) name = stored->get<std::string>();
+    }
+    ProjectFolder::writeAutosave(std::move(snapshot), std::move(name), autosaveScratchFolder_);
 }
 
 FileResult<std::shared_ptr<Project>> ProjectFolder::read(const fs::path& folder) {

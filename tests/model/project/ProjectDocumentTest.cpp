@@ -278,6 +278,7 @@ TEST(ProjectDocumentTest, AdoptingAndResettingReplaceContentAndAnnounceItFirst) 
     EXPECT_EQ(open->contentGeneration, 1);
     EXPECT_EQ(open->tracks.get(), decoded->tracks.get());
     EXPECT_EQ(open->bpm, 90);
+    waitForRenderWrites();
     EXPECT_FLOAT_EQ(open->globalTimeValue->manualValue(), 0.25f);
     for (const auto& chain : Project::chainsOfTracks(open->tracks.get())) EXPECT_TRUE(chain->savedState);
 
@@ -286,6 +287,7 @@ TEST(ProjectDocumentTest, AdoptingAndResettingReplaceContentAndAnnounceItFirst) 
     EXPECT_TRUE(open->tracks->empty());
     EXPECT_TRUE(open->masterTrack.get()) << "the master track stays until the new document builds its own";
     EXPECT_EQ(open->bpm, 120);
+    waitForRenderWrites();
     EXPECT_NEAR(open->globalTimeValue->manualValue(), 0.35714287f, 1e-6);
     EXPECT_TRUE(Project::chainsOfTracks({}).empty());
     settle();

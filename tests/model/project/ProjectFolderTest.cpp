@@ -112,6 +112,28 @@ TEST(ProjectFolderTest, WritingReplacesTheFolderWholeAndLeavesNothingBeside) {
     EXPECT_EQ(entries(scratch.path()), (std::set<std::string>{"Current Project.zor"}));
 }
 
+TEST(ProjectFolderTest, AutosaveTickWritesTheProjectUnlessTheStudioPreviews) {
+    auto scratch = TemporaryFolder::make("quillora-folder-test").take();
+    auto project = decodeFromJSON<std::shared_ptr<Project>>(
+        nlohmann::json{{"tracks", {{{"modules", nlohmann::json::array()}}}}, {"save_info", {{"name", "Gig"}}}});
+    fs::path folder = scratch.path() / "Current Project.zor";
+    project->startAutosaveTimer(scratch.path());
+
+    project->isStudioPreviewActive = true;
+    project->autosaveTick();
+    FileWriteQueue::shared().flush();
+    EXPECT_FALSE(fs::exists(folder));
+
+    project->isStudioPreviewActive = false;
+    project->autosaveTick();
+    FileWriteQueue::shared().flush();
+    EXPECT_EQ(entries(folder), (std::set<std::string>{"project", "shaders", "autosave-name.txt"}));
+    EXPECT_EQ(contentOf(folder / "autosave-name.txt"), "Gig");
+    EXPECT_EQ(nlohmann::json::parse(contentOf(folder / "project"))["tracks"].size(), 1u);
+    project->stopAutosaveTimer();
+    settle();
+}
+
 struct BadFolderCase {
     const char* name;
     const char* document;  // null: no document
