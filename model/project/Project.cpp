@@ -1,5 +1,7 @@
 #include "model/project/Project.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "model/appstate/AppState.h"
@@ -13,8 +15,15 @@
 #include "model/sources/MIDIParameterMappings.h"
 #include "model/sources/TimelineAutomation.h"
 #include "model/track/Track.h"
+#include "model/track/TrackColor.h"
+#include "model/values/FloatValue.h"
+#include "platform/dispatch/DelayedWork.h"
+#include "platform/notify/NotificationCenter.h"
 #include "model/track/VideoEffect.h"
 #include "platform/coding/Codable.h"
+#include "platform/coding/EncodingError.h"
+#include "platform/coding/JSONCoding.h"
+#include "platform/log/Log.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/uuid/UUID.h"
 
@@ -40,8 +49,32 @@ std::shared_ptr<Project> Project::create() {
     return project;
 }
 
+std::shared_ptr<Project> Project::create(bool withDefaultTrack) {
+    auto project = create();
+    std::vector<std::shared_ptr<Track>> list;
+    if (withDefaultTrack) list.push_back(Track::create());
+    project->setTracks(std::move(list));
+    project->setMasterTrack(makeMasterTrack());
+    // Not shared with the render thread yet: the copies are set at once.
+    project->cachedTracks_ = project->tracks.get();
+    project->cachedMasterTrack_ = project->masterTrack.get();
+    return project;
+}
+
+std::shared_ptr<Track> Project::makeMasterTrack() {
+    auto chain = Chain::createWithEffects({});
+    chain->name = "Master Chain";
+    chain->isExpanded = true;
+    auto track = Track::create({chain}, true, true);
+    track->name = "Master Output";
+    track->color = TrackColor::orange;
+    return track;
+}
+
 Project::Project(Token)
-    : time_(std::make_shared<GlobalTime>()),
+    : masterOutputValue(FloatValue::create(1.0f)),
+      globalTimeValue(FloatValue::create(0.5f)),
+      time_(std::make_shared<GlobalTime>()),
       midiManager_(std::make_shared<MIDIParameterMappings>()),
       modSources_(std::make_shared<ManualModSources>()) {}
 
@@ -82,6 +115,24 @@ void Project::mirrorRenderCopies() {
         });
     };
     embeddedChainsSubscription_ = embeddedChains.sink(std::move(mirror));
+    // Runs with the new list before it is stored; the index rebuild follows in tracksDidSet.
+    tracksSubscription_ = tracks.sink([weak = weak_from_this()](const std::vector<std::shared_ptr<Track>>& list) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]) list[i]->trackIndex = static_cast<int64_t>(i);
+        NotificationCenter::defaultCenter().post("PingMIDIUpdate");
+        renderMutexWrite([weak, list] {
+            auto self = weak.lock();
+            if (!self) return;
+            MainQueue::async([old = std::exchange(self->cachedTracks_, list)] {});
+        });
+    });
+    masterTrackSubscription_ = masterTrack.sink([weak = weak_from_this()](const std::shared_ptr<Track>& track) {
+        renderMutexWrite([weak, track] {
+            auto self = weak.lock();
+            if (!self) return;
+            MainQueue::async([old = std::exchange(self->cachedMasterTrack_, track)] {});
+        });
+    });
     // Called before the new value is stored, so the published value is still the old one.
     hdrEnabledSubscription_ = hdrEnabled.sink([this, weak = weak_from_this()](bool enabled) {
         if (enabled == hdrEnabled.get()) return;
@@ -191,7 +242,137 @@ void Project::advanceTimeBase(double rawBeat, float tempo) {
     time_->update(static_cast<float>(step.beat), renderTempoSpeed * tempo, audioLow, audioHigh);
 }
 
+void Project::setTracks(std::vector<std::shared_ptr<Track>> list) {
+    tracks = std::move(list);
+    tracksDidSet();
+}
+
+void Project::tracksDidSet() {
+    if (isDecodingProject) logf("[PROJECT] world adoption deferred until the project is read");
+    refreshParameterIndex();
+}
+
+void Project::setMasterTrack(std::shared_ptr<Track> track) {
+    masterTrack = std::move(track);
+    masterTrackDidSet();
+}
+
+void Project::masterTrackDidSet() { refreshParameterIndex(); }
+
+std::vector<std::shared_ptr<Chain>> Project::chainsOfTracks(const std::vector<std::shared_ptr<Track>>& list) {
+    std::vector<std::shared_ptr<Chain>> chains;
+    for (const auto& track : list)
+        if (track) chains.insert(chains.end(), track->modules().begin(), track->modules().end());
+    return chains;
+}
+
+void Project::resetForNewProject() {
+    ++contentGeneration;
+    NotificationCenter::defaultCenter().post("Project.contentReplaced", this);
+    for (const auto& track : tracks.get())
+        if (track) track->tearDown();
+    if (masterTrack.get()) masterTrack.get()->tearDown();
+    retainedParts.clear();
+    setTracks({});
+    setMidiManager(std::make_shared<MIDIParameterMappings>());
+    objectWillChange.emit();
+    stopAutosaveTimer();
+    bpm = 120;
+    globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
+    lastSentGlobalTimeBPM = -1;
+}
+
+void Project::adoptContent(Project& decoded) {
+    ++contentGeneration;
+    NotificationCenter::defaultCenter().post("Project.contentReplaced", this);
+    for (const auto& track : tracks.get())
+        if (track) track->tearDown();
+    if (masterTrack.get()) masterTrack.get()->tearDown();
+    retainedParts = decoded.retainedParts;
+    setTracks(decoded.tracks.get());
+    setMasterTrack(decoded.masterTrack.get());
+    for (const auto& chain : chainsOfTracks(tracks.get())) {
+        try {
+            chain->savedState = encodeToBytes(*chain);
+        } catch (const EncodingError&) {
+            chain->savedState.reset();
+        }
+    }
+    setModSources(decoded.modSources_);
+    embeddedChains = decoded.embeddedChains.get();
+    masterOutputValue = decoded.masterOutputValue;
+    formatVersion = decoded.formatVersion;
+    preMigrationBackup = decoded.preMigrationBackup;
+    preWorldMigrationBackup = decoded.preWorldMigrationBackup;
+    didMigrateLegacyPointBehaviour = decoded.didMigrateLegacyPointBehaviour;
+    refreshParameterIndex();
+    refreshActiveMods();
+    projectRenderSize = decoded.projectRenderSize;
+    hdrEnabled = decoded.hdrEnabled.get();
+    oscAddressScales = decoded.oscAddressScales;
+    artnetChannelScales = decoded.artnetChannelScales;
+    bpm = decoded.bpm;
+    globalTimeValue = decoded.globalTimeValue;
+    globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
+    lastSentGlobalTimeBPM = -1;
+}
+
+void Project::attach(std::weak_ptr<AppState> appState) {
+    setAppState(std::move(appState));
+    refreshParameterIndex();
+    NotificationCenter::defaultCenter().post("PingMIDIUpdate");
+    refreshActiveMods();
+    // Not clamped: a stored tempo outside 20…300 keeps its value beyond the control's range.
+    globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
+}
+
 void Project::updateGlobalModulations() { modSources_->updateGlobalModulations(this); }
+
+namespace {
+
+// The tempo control under an outside clock: 0.5 is normal speed, 0 stops, 1 doubles.
+float tempoSpeed(float value) {
+    if (std::isnan(value) || value >= 1.0f) return 2.0f;
+    if (value < 0.0f) return 0.0f;
+    if (value <= 0.5f) return 2.0f * value;
+    return 1.0f + 2.0f * (value - 0.5f);
+}
+
+}  // namespace
+
+void Project::updateGlobalModulations(TempoRequest requestTempo) {
+    masterOutputValue->updateForFrame(nullptr, this, nullptr);
+    if (masterOutputValue->isMappedOnRenderThread()) {
+        float level = masterOutputValue->renderedValue();
+        renderMasterOutput.store(level, std::memory_order_relaxed);
+        // The published level belongs to the main thread: hand it over when it changed.
+        if (!(level == lastPostedMasterOutput_)) {
+            lastPostedMasterOutput_ = level;
+            MainQueue::async([weak = weak_from_this(), level] {
+                if (auto self = weak.lock()) self->masterOutput = level;
+            });
+        }
+    }
+
+    globalTimeValue->updateForFrame(nullptr, this, nullptr);
+    float value = globalTimeValue->renderedValue();
+    if (isTempoExternallySynced) {
+        renderTempoSpeed = tempoSpeed(value);
+    } else {
+        renderTempoSpeed = 1.0f;
+        if (globalTimeValue->isMappedOnRenderThread()) {
+            double clamped = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
+            double requested = 20.0 + 280.0 * clamped;
+            if (std::abs(requested - lastSentGlobalTimeBPM) > 0.5) {
+                lastSentGlobalTimeBPM = requested;
+                MainQueue::async([requestTempo = std::move(requestTempo), requested] {
+                    if (requestTempo) requestTempo(requested);
+                });
+            }
+        }
+    }
+    modSources_->updateGlobalModulations(this);
+}
 
 void Project::refreshActiveMods() {
     Track::Mods mods;

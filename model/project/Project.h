@@ -1,30 +1,39 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/modulation/ProjectParameterIndex.h"
+#include "model/project/RenderSize.h"
+#include "model/sources/ArtNetChannelScale.h"
+#include "model/sources/OSCAddressScale.h"
+#include "model/track/OpaqueStoredForm.h"
 #include "platform/coding/CodingFwd.h"
 #include "platform/observe/ObservableObject.h"
 #include "platform/observe/Published.h"
 #include "platform/observe/Subscription.h"
+#include "platform/uuid/UUID.h"
 
 namespace quillora {
 
 class AppState;
 class AudioAnalysisTable;
 class Chain;
+class FloatValue;
 class GlobalTime;
 class ManualModSources;
 class MIDIParameterMappings;
 class SoundSignalTable;
 class TimelineAutomation;
 class Track;
-class UUID;
 struct PreviewedEffect;
 
 // The open project document. So far it carries what parameter values read of it during a
@@ -35,9 +44,17 @@ class Project : public ObservableObject, public std::enable_shared_from_this<Pro
     struct Token {};
 
 public:
+    // A bare project: no tracks and no master track, as a decode starts from.
     static std::shared_ptr<Project> create();
+    // A new document: one default track when asked, and the master track "Master Output" with
+    // its one chain "Master Chain".
+    static std::shared_ptr<Project> create(bool withDefaultTrack);
     explicit Project(Token);
     ~Project() override;
+
+    // Identity; not stored, so every decode draws a fresh one.
+    UUID id = UUID::random();
+    friend bool operator==(const Project& a, const Project& b) { return a.id == b.id; }
 
     // Advanced once per compositor frame on the render thread.
     uint64_t renderFrame = 0;
@@ -92,11 +109,85 @@ public:
     // Render thread, once per tick before the tracks render: the global macros, then the global
     // LFOs, then the global values, so that every mapping of the frame reads current values.
     void updateGlobalModulations();
+    // The same, first evaluating the master output and tempo controls: a mapped master output
+    // control sets the level, and the tempo control either scales beat speed (outside clock) or,
+    // when mapped, asks for a tempo through requestTempo on the main queue (at most once per
+    // 0.5 BPM of change).
+    using TempoRequest = std::function<void(double bpm)>;
+    void updateGlobalModulations(TempoRequest requestTempo);
     // Main thread, after tracks or mappings change: refreshes each track's usage flags, stores
     // their flag-wise OR in the modulation sources, then announces a change of the project.
     void refreshActiveMods();
 
+    // The layers in mixing order. Every assignment renumbers the tracks, tells the MIDI module
+    // and copies the list to the render side; setTracks also rebuilds the parameter index.
     Published<std::vector<std::shared_ptr<Track>>> tracks{{}, this};
+    void setTracks(std::vector<std::shared_ptr<Track>> list);
+    void tracksDidSet();
+    const std::vector<std::shared_ptr<Track>>& cachedTracks() const { return cachedTracks_; }
+    // The master output track; copied to the render side like the list.
+    Published<std::shared_ptr<Track>> masterTrack{nullptr, this};
+    void setMasterTrack(std::shared_ptr<Track> track);
+    void masterTrackDidSet();
+    const std::shared_ptr<Track>& cachedMasterTrack() const { return cachedMasterTrack_; }
+    // A new master track with its empty chain, as a new document gets one.
+    static std::shared_ptr<Track> makeMasterTrack();
+
+    // The master output level: the interface sets the published value; a mapped control sets
+    // renderMasterOutput in the frame, and the published value follows on the main queue.
+    Published<float> masterOutput{1.0f, this};
+    std::atomic<float> renderMasterOutput{1.0f};
+    std::shared_ptr<FloatValue> masterOutputValue;
+    // Tempo in beats per minute, and the same as a mappable control normalised as
+    // (bpm − 20) / 280.
+    double bpm = 120;
+    std::shared_ptr<FloatValue> globalTimeValue;
+    // Render side: the last tempo the frame asked the tempo link for (−1: none yet), and whether
+    // an outside clock sets the tempo (then the control scales beat speed instead).
+    double lastSentGlobalTimeBPM = -1;
+    bool isTempoExternallySynced = false;
+
+    // Stored-form bookkeeping.
+    bool isDecodingProject = false;
+    int64_t contentGeneration = 0;
+    static constexpr int64_t currentFormatVersion = 3;
+    int64_t formatVersion = currentFormatVersion;
+    std::optional<std::string> preMigrationBackup;
+    std::optional<std::string> preWorldMigrationBackup;
+    bool didMigrateLegacyPointBehaviour = false;
+    // Output settings that travel with the project.
+    std::optional<RenderSize> projectRenderSize;
+    std::optional<std::map<std::string, OSCAddressScale>> oscAddressScales;
+    std::optional<std::map<int64_t, ArtNetChannelScale>> artnetChannelScales;
+    // Stored parts whose models this build does not hold (save information, managers, world,
+    // surface, sound...): kept as read and written back in their places.
+    std::map<std::string, OpaqueStoredForm> retainedParts;
+    // While the shader studio previews in place, autosave ticks do nothing.
+    bool isStudioPreviewActive = false;
+
+    // Stored form. Reading fails with "Wrong type for Project" when a required part is unreadable;
+    // an unreadable track or embedded chain is left out (with a log line); a document of a newer
+    // format than this build writes is refused.
+    static std::shared_ptr<Project> decode(const Decoder& decoder);
+    void encode(Encoder& encoder) const;
+
+    // Main thread: empties the project for a new document, or takes over the content of a
+    // decoded one. Both count contentGeneration up and post "Project.contentReplaced" first.
+    void resetForNewProject();
+    void adoptContent(Project& decoded);
+    // The chains of the given tracks, in track and chain order.
+    static std::vector<std::shared_ptr<Chain>> chainsOfTracks(const std::vector<std::shared_ptr<Track>>& tracks);
+
+    // Main thread, when the project window shows the project: points the window state at it,
+    // selects the first track, rebuilds the index, tells the MIDI module and sets the tempo control.
+    void attach(std::weak_ptr<AppState> appState);
+
+    // Autosave into "Current Project.zor" in the scratch folder: the timer ticks on the main queue
+    // until stopped, replaced or the project resets; a tick snapshots the project and queues the
+    // folder write, and does nothing while the shader studio previews in place.
+    void startAutosaveTimer(std::filesystem::path scratchFolder, double intervalSeconds = 30);
+    void stopAutosaveTimer();
+    void autosaveTick();
 
     // The offscreen chains that effect slots embed as a renderer. Setting the list copies it to
     // the render side through the render-side write rule.
@@ -131,6 +222,8 @@ public:
 
 private:
     void mirrorRenderCopies();
+    void installDefaults();
+    void decodeContent(const KeyedDecodingContainer& container);
 
     std::shared_ptr<GlobalTime> time_;
     std::shared_ptr<MIDIParameterMappings> midiManager_;
@@ -142,6 +235,25 @@ private:
     std::weak_ptr<AppState> cachedAppState_;
     Subscription embeddedChainsSubscription_;
     Subscription hdrEnabledSubscription_;
+    Subscription tracksSubscription_;
+    Subscription masterTrackSubscription_;
+    std::vector<std::shared_ptr<Track>> cachedTracks_;
+    std::shared_ptr<Track> cachedMasterTrack_;
+    float lastPostedMasterOutput_ = std::numeric_limits<float>::quiet_NaN();
+    std::filesystem::path autosaveScratchFolder_;
+    // Counts timer starts and stops, so that a stopped or replaced timer's ticks do nothing.
+    std::shared_ptr<std::atomic<uint64_t>> autosaveGeneration_ = std::make_shared<std::atomic<uint64_t>>(0);
+};
+
+}  // namespace quillora
+
+namespace quillora {
+
+template <>
+struct Coding<Project> {
+    static std::string typeName() { return "Project"; }
+    static std::shared_ptr<Project> decode(const Decoder& decoder) { return Project::decode(decoder); }
+    static void encode(Encoder& encoder, const Project& project) { project.encode(encoder); }
 };
 
 }  // namespace quillora

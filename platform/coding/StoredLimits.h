@@ -28,6 +28,11 @@ inline constexpr std::size_t maximumChainObjects = 4096;
 inline constexpr std::size_t maximumChainMappings = 100'000;
 // Chains in one track.
 inline constexpr std::size_t maximumTrackChains = 4096;
+// Tracks of one project, and the chains it embeds as renderers.
+inline constexpr std::size_t maximumProjectTracks = 4096;
+inline constexpr std::size_t maximumProjectEmbeddedChains = 4096;
+// OSC addresses and Art-Net channels whose input scaling a project stores.
+inline constexpr std::size_t maximumProjectInputScales = 100'000;
 
 // Values and modulators.
 inline constexpr std::int64_t maximumDelayFrames = 65536;
