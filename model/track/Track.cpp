@@ -240,13 +240,14 @@ std::optional<Track::CrossfadeCurve> Track::crossfadeCurveFromRawValue(std::stri
 
 Track::TransitionState Coding<Track::TransitionState>::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
-    std::vector<std::string> keys = container.allKeys();
-    if (keys.size() != 1)
+    // Keys that name no case are ignored; of the case keys there must be exactly one.
+    std::vector<std::string> cases;
+    for (const std::string& key : container.allKeys())
+        if (key == "idle" || key == "crossfading") cases.push_back(key);
+    if (cases.size() != 1)
         throw DecodingError::typeMismatch("TransitionState", decoder, "Invalid number of keys found, expected one.");
-    if (keys.front() != "idle" && keys.front() != "crossfading")
-        throw DecodingError::dataCorrupted(decoder, "Cannot initialize TransitionState from key " + keys.front());
-    container.nestedContainer(keys.front());
-    return keys.front() == "idle" ? Track::TransitionState::idle : Track::TransitionState::crossfading;
+    container.nestedContainer(cases.front());
+    return cases.front() == "idle" ? Track::TransitionState::idle : Track::TransitionState::crossfading;
 }
 
 void Coding<Track::TransitionState>::encode(Encoder& encoder, Track::TransitionState state) {
@@ -278,6 +279,29 @@ std::shared_ptr<Track> Track::create(std::vector<std::shared_ptr<Chain>> modules
     track->trackType = isEffectBus ? TrackType::effectBus : TrackType::layer;
     track->completeSetup();
     return track;
+}
+
+std::shared_ptr<Track> Track::createDefault() {
+    auto track = std::make_shared<Track>(Token{});
+    auto chain = Chain::createWithEffects({});
+    chain->name = std::string("Chain 1");
+    chain->isExpanded = true;
+    track->modules_ = {std::move(chain)};
+    track->trackType = std::nullopt;
+    track->assignDefaults(false);
+    track->color = TrackColor::blue;
+    track->name = std::string("New Track");
+    track->isMasterTrack = false;
+    track->completeSetup();
+    return track;
+}
+
+std::shared_ptr<Track> Track::createWithEffect(std::shared_ptr<VideoEffect> slot, bool isEffectBus,
+                                               bool isMasterTrack) {
+    std::string chainName = slot ? slot->name() : std::string();
+    auto chain = Chain::createWithEffects(slot ? Chain::EffectList{std::move(slot)} : Chain::EffectList{});
+    chain->name = std::move(chainName);
+    return create({std::move(chain)}, isEffectBus, isMasterTrack);
 }
 
 std::shared_ptr<Track> Track::createWithType(TrackType type,
