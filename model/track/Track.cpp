@@ -663,6 +663,21 @@ std::shared_ptr<Track> Track::copy() const {
     return copy;
 }
 
+std::string Track::transferText() const { return dumpJSON(encodeToJSON(*this)); }
+
+std::shared_ptr<Track> Track::fromTransferText(std::string_view text) {
+    if (text.size() > limits::maximumPastedTrackBytes) {
+        logf("Track paste refused: %zu bytes is over the cap of %zu", text.size(), limits::maximumPastedTrackBytes);
+        return nullptr;
+    }
+    try {
+        return decodeFromBytes<std::shared_ptr<Track>>(text);
+    } catch (const DecodingError& error) {
+        logf("Track paste refused: %s", error.what());
+        return nullptr;
+    }
+}
+
 std::string Track::symbolName() const {
     const std::optional<TrackType>& type = trackType.get();
     if (!type) return "questionmark.circle";
@@ -900,17 +915,6 @@ bool isPosition(int index, size_t count) { return index >= 0 && static_cast<size
 // The n-th crossfade curve eases like the n-th slot easing.
 SlotEasing slotEasing(Track::CrossfadeCurve curve) {
     return allSlotEasings[static_cast<size_t>(curve)];
-}
-
-// The kind of track a chain's content implies, none when nothing does.
-std::optional<TrackType> suggestedTrackType(const Chain& chain) {
-    if (chain.laserOscillator.get()) return TrackType::laser;
-    if (chain.geometryGenerator.get()) return TrackType::geometry;
-    if (chain.isFeedback.get()) return TrackType::feedbackLoop;
-    if (!chain.scene3DObjects->empty()) return TrackType::threeD;
-    for (const auto& slot : chain.videoEffects.get())
-        if (slot) return slot->suggestedTrackType();
-    return std::nullopt;
 }
 
 void pingMIDI() { NotificationCenter::defaultCenter().post("PingMIDIUpdate"); }

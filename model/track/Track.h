@@ -361,6 +361,12 @@ public:
     // An independent track with fresh identifiers, made through the stored form; none when
     // that fails.
     std::shared_ptr<Track> copy() const;
+    // The drag-and-drop and pasteboard form: the stored form as JSON text (plain-text type);
+    // the id text is the export-only second form.
+    std::string transferText() const;
+    // A track from dropped or pasted text; none, with a log line, when the text is over the
+    // paste cap, nested too deeply or not a readable track.
+    static std::shared_ptr<Track> fromTransferText(std::string_view text);
     // The system symbol standing for the track in lists.
     std::string symbolName() const;
 

@@ -347,6 +347,26 @@ TEST(TrackTest, NewTracksFromNothingOrFromOneSlot) {
     testing::settle();
 }
 
+TEST(TrackTest, TransferTextRoundTripsAndHostileTextIsRefused) {
+    auto track = Track::createDefault();
+    track->name = std::string("Pasted");
+    auto back = Track::fromTransferText(track->transferText());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name.get(), "Pasted");
+    EXPECT_EQ(back->id, track->id);
+
+    testing::LogCapture log;
+    const std::string refused[] = {
+        std::string(limits::maximumPastedTrackBytes + 1, ' '),
+        std::string(2000, '[') + std::string(2000, ']'),
+        R"({"name":"no chains"})",
+        "not json",
+    };
+    for (const std::string& text : refused) EXPECT_EQ(Track::fromTransferText(text), nullptr) << text.substr(0, 40);
+    EXPECT_EQ(log.linesStartingWith("Track paste refused").size(), std::size(refused));
+    testing::settle();
+}
+
 TEST(TrackTest, CreationDefaultsPerType) {
     using enum TrackType;
     using Blend = ISFMixer::BlendMode;
@@ -1020,6 +1040,15 @@ TEST(TrackChainEditingTest, AddingAChainSelectsItAndInfersTheType) {
     feedback->isFeedback = true;
     untyped->addChain(feedback, false, nullptr);
     EXPECT_EQ(untyped->trackType.get(), TrackType::feedbackLoop) << "the type is inferred without select too";
+
+    // A filter first does not hide the layer after it.
+    auto layered = Track::create();
+    layered->trackType = std::nullopt;
+    auto slot = [](EffectType type) {
+        return testing::slotWith(ISFRenderWrapper::Kind::isf, std::make_shared<testing::FakeRendererPayload>(), type);
+    };
+    layered->addChain(Chain::createWithEffects({slot(EffectType::effect), slot(EffectType::layer)}), false, nullptr);
+    EXPECT_EQ(layered->trackType.get(), TrackType::layer);
     testing::settle();
 }
 
