@@ -361,6 +361,8 @@ public:
     // An independent track with fresh identifiers, made through the stored form; none when
     // that fails.
     std::shared_ptr<Track> copy() const;
+    // The key of the stored form whose text is exactly `text`, written or not; none otherwise.
+    static std::optional<std::string_view> codingKey(std::string_view text);
     // The drag-and-drop and pasteboard form: the stored form as JSON text (plain-text type);
     // the id text is the export-only second form.
     std::string transferText() const;

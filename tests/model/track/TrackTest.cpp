@@ -367,6 +367,20 @@ TEST(TrackTest, TransferTextRoundTripsAndHostileTextIsRefused) {
     testing::settle();
 }
 
+TEST(TrackTest, CodingKeysAreLookedUpByTheirExactText) {
+    const std::pair<const char*, bool> rows[] = {
+        {"cached_modules", true},    {"modules", true},         {"autoplay", true},
+        {"_debug_opaque_pass_through", true}, {"track_type", true},
+        {"laser_oscillator", false}, {"selectedIndex", false}, {"mod1", false},
+        {"cachedModules", false},    {"Modules", false},       {"", false},
+    };
+    for (const auto& [text, found] : rows) EXPECT_EQ(Track::codingKey(text).has_value(), found) << text;
+    // Every key the writer uses is one of them.
+    nlohmann::json stored = encodeToJSON(*Track::create());
+    for (const auto& [key, value] : stored.items()) EXPECT_TRUE(Track::codingKey(key)) << key;
+    testing::settle();
+}
+
 TEST(TrackTest, CreationDefaultsPerType) {
     using enum TrackType;
     using Blend = ISFMixer::BlendMode;
