@@ -364,7 +364,7 @@ public:
     // The key of the stored form whose text is exactly `text`, written or not; none otherwise.
     static std::optional<std::string_view> codingKey(std::string_view text);
     // The drag-and-drop and pasteboard form: the stored form as JSON text (plain-text type);
-    // the id text is the export-only second form.
+    // the id text is the export-only second form. Throws EncodingError as the writer does.
     std::string transferText() const;
     // A track from dropped or pasted text; none, with a log line, when the text is over the
     // paste cap, nested too deeply or not a readable track.
