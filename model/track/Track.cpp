@@ -1,6 +1,7 @@
 #include "model/track/Track.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <random>
@@ -240,13 +241,14 @@ std::optional<Track::CrossfadeCurve> Track::crossfadeCurveFromRawValue(std::stri
 
 Track::TransitionState Coding<Track::TransitionState>::decode(const Decoder& decoder) {
     KeyedDecodingContainer container = decoder.container();
-    std::vector<std::string> keys = container.allKeys();
-    if (keys.size() != 1)
+    // Keys that name no case are ignored; of the case keys there must be exactly one.
+    std::vector<std::string> cases;
+    for (const std::string& key : container.allKeys())
+        if (key == "idle" || key == "crossfading") cases.push_back(key);
+    if (cases.size() != 1)
         throw DecodingError::typeMismatch("TransitionState", decoder, "Invalid number of keys found, expected one.");
-    if (keys.front() != "idle" && keys.front() != "crossfading")
-        throw DecodingError::dataCorrupted(decoder, "Cannot initialize TransitionState from key " + keys.front());
-    container.nestedContainer(keys.front());
-    return keys.front() == "idle" ? Track::TransitionState::idle : Track::TransitionState::crossfading;
+    container.nestedContainer(cases.front());
+    return cases.front() == "idle" ? Track::TransitionState::idle : Track::TransitionState::crossfading;
 }
 
 void Coding<Track::TransitionState>::encode(Encoder& encoder, Track::TransitionState state) {
@@ -278,6 +280,29 @@ std::shared_ptr<Track> Track::create(std::vector<std::shared_ptr<Chain>> modules
     track->trackType = isEffectBus ? TrackType::effectBus : TrackType::layer;
     track->completeSetup();
     return track;
+}
+
+std::shared_ptr<Track> Track::createDefault() {
+    auto track = std::make_shared<Track>(Token{});
+    auto chain = Chain::createWithEffects({});
+    chain->name = std::string("Chain 1");
+    chain->isExpanded = true;
+    track->modules_ = {std::move(chain)};
+    track->trackType = std::nullopt;
+    track->assignDefaults(false);
+    track->color = TrackColor::blue;
+    track->name = std::string("New Track");
+    track->isMasterTrack = false;
+    track->completeSetup();
+    return track;
+}
+
+std::shared_ptr<Track> Track::createWithEffect(std::shared_ptr<VideoEffect> slot, bool isEffectBus,
+                                               bool isMasterTrack) {
+    std::string chainName = slot ? slot->name() : std::string();
+    auto chain = Chain::createWithEffects(slot ? Chain::EffectList{std::move(slot)} : Chain::EffectList{});
+    chain->name = std::move(chainName);
+    return create({std::move(chain)}, isEffectBus, isMasterTrack);
 }
 
 std::shared_ptr<Track> Track::createWithType(TrackType type,
@@ -639,6 +664,143 @@ std::shared_ptr<Track> Track::copy() const {
     return copy;
 }
 
+std::optional<std::string_view> Track::codingKey(std::string_view text) {
+    // Every stored field's key, written or not, and the older "autoplay"; no other text is one.
+    static constexpr std::array<std::string_view, 114> keys{
+    "modules",
+    "mixer",
+    "fader",
+    "name",
+    "color",
+    "id",
+    "track_auto_play",
+    "feedback",
+    "is_pre_f_x_enabled",
+    "is_post_f_x_enabled",
+    "locked_effects",
+    "locked_pre_effects",
+    "active_chain_index",
+    "override_rendering",
+    "override_aspect_ratio",
+    "override_render_size",
+    "background_render",
+    "syphon_out_enabled",
+    "show_chain_play_controls",
+    "show_chain_snapshots",
+    "exclude_from_scenes",
+    "scene_stores_blend_mode",
+    "high_precision_rendering",
+    "next_trigger",
+    "prev_trigger",
+    "random_trigger",
+    "eject_trigger",
+    "is_muted",
+    "is_soloed",
+    "cue_trigger",
+    "chain_select",
+    "crossfade_duration_input",
+    "crossfade_enabled",
+    "crossfade_duration",
+    "crossfade_blend_mode",
+    "crossfade_blend_select",
+    "crossfade_curve",
+    "macros",
+    "enabled_macro_count",
+    "output_mapping",
+    "is_master_track",
+    "track_type",
+    "track_index",
+    "cached_modules",
+    "cached_locked_effects",
+    "cached_locked_pre_effects",
+    "cached_macros",
+    "macro_parameters",
+    "last_chain_i_d",
+    "last_chain_macro_count",
+    "last_feedback_state",
+    "last_feedback_mapped",
+    "last_track_macro_count",
+    "last_pre_f_x_state",
+    "last_post_f_x_state",
+    "resize",
+    "_mapping_shader",
+    "_quad_overlay_scene",
+    "test_grid_texture_cache",
+    "cached_track_type",
+    "scene3_d_compositor",
+    "owning_project",
+    "last_world_chain_i_d",
+    "has_toggled_autoplay",
+    "is_running",
+    "cached_output_mapping",
+    "color_nuance",
+    "active_mods",
+    "active_global_sequencers",
+    "cached_override_size",
+    "cached_override_aspect_ratio",
+    "cached_override_rendering",
+    "cached_background_render",
+    "cached_syphon_out_enabled",
+    "track_syphon_output",
+    "cached_selected_index",
+    "timeline",
+    "transition_state",
+    "previous_module",
+    "chain_crossfade_transition",
+    "chain_crossfade_clock",
+    "rendered3_d_transition_last_frame",
+    "is_syncing_blend_select",
+    "blend_select_sink",
+    "chain_mixer",
+    "_pending_fader_sweep_to",
+    "_pending_fader_sweep_from",
+    "fader_sweep_active",
+    "fader_sweep_from",
+    "fader_sweep_to",
+    "fader_sweep_progress",
+    "fader_sweep_clock",
+    "momentary_button",
+    "momentary_mode",
+    "cached_momentary_mode",
+    "scene_stores_chain_snapshot",
+    "cached_high_precision_rendering",
+    "last_eject_trigger_state",
+    "last_cue_trigger_state",
+    "chain_switch_evaluator",
+    "random_picks",
+    "show_chains",
+    "cached_momentary_fader_value",
+    "momentary_pressed_chain_index",
+    "chain_triggers_held",
+    "toggled_chain_pad",
+    "active_chain_cache",
+    "inspected_chain",
+    "_render_inspected_chain",
+    "active_chain_index_cache",
+    "cached_feedback",
+    "focus_first_effect",
+    "_debug_opaque_pass_through",
+    "autoplay"};
+    for (std::string_view key : keys)
+        if (key == text) return key;
+    return std::nullopt;
+}
+
+std::string Track::transferText() const { return dumpJSON(encodeToJSON(*this)); }
+
+std::shared_ptr<Track> Track::fromTransferText(std::string_view text) {
+    if (text.size() > limits::maximumPastedTrackBytes) {
+        logf("Track paste refused: %zu bytes is over the cap of %zu", text.size(), limits::maximumPastedTrackBytes);
+        return nullptr;
+    }
+    try {
+        return decodeFromBytes<std::shared_ptr<Track>>(text);
+    } catch (const DecodingError& error) {
+        logf("Track paste refused: %s", error.what());
+        return nullptr;
+    }
+}
+
 std::string Track::symbolName() const {
     const std::optional<TrackType>& type = trackType.get();
     if (!type) return "questionmark.circle";
@@ -876,17 +1038,6 @@ bool isPosition(int index, size_t count) { return index >= 0 && static_cast<size
 // The n-th crossfade curve eases like the n-th slot easing.
 SlotEasing slotEasing(Track::CrossfadeCurve curve) {
     return allSlotEasings[static_cast<size_t>(curve)];
-}
-
-// The kind of track a chain's content implies, none when nothing does.
-std::optional<TrackType> suggestedTrackType(const Chain& chain) {
-    if (chain.laserOscillator.get()) return TrackType::laser;
-    if (chain.geometryGenerator.get()) return TrackType::geometry;
-    if (chain.isFeedback.get()) return TrackType::feedbackLoop;
-    if (!chain.scene3DObjects->empty()) return TrackType::threeD;
-    for (const auto& slot : chain.videoEffects.get())
-        if (slot) return slot->suggestedTrackType();
-    return std::nullopt;
 }
 
 void pingMIDI() { NotificationCenter::defaultCenter().post("PingMIDIUpdate"); }

@@ -132,6 +132,13 @@ public:
     // violet, brown, gray, pink and cyan.
     static std::shared_ptr<Track> create(std::vector<std::shared_ptr<Chain>> modules, bool isEffectBus,
                                          bool isMasterTrack);
+    // The track of a new project and of the track list's add action: one expanded chain
+    // "Chain 1", named "New Track", blue, without a type, the default layer blend.
+    static std::shared_ptr<Track> createDefault();
+    // A track built around one slot: one chain named after the slot, typed as an effect bus or
+    // a layer, with a random colour as `create` picks it. The caller names the track.
+    static std::shared_ptr<Track> createWithEffect(std::shared_ptr<VideoEffect> slot, bool isEffectBus,
+                                                   bool isMasterTrack);
     // A new track of the type (legacy types folded) with the type's name, colour, blend and
     // content; one fresh chain when none are given.
     static std::shared_ptr<Track> createWithType(TrackType type,
@@ -196,7 +203,7 @@ public:
     // type copies it to the render side.
     Published<std::string> name{"Track", this};
     Published<std::optional<TrackType>> trackType{TrackType::layer, this};
-    Published<TrackColor> color{TrackColor::red, this};
+    Published<TrackColor> color{TrackColor::blue, this};
     // 0, 1 or 2 (taken modulo 3): plain, lighter or darker shade.
     Published<int64_t> colorNuance{0, this};
 
@@ -354,6 +361,14 @@ public:
     // An independent track with fresh identifiers, made through the stored form; none when
     // that fails.
     std::shared_ptr<Track> copy() const;
+    // The key of the stored form whose text is exactly `text`, written or not; none otherwise.
+    static std::optional<std::string_view> codingKey(std::string_view text);
+    // The drag-and-drop and pasteboard form: the stored form as JSON text (plain-text type);
+    // the id text is the export-only second form. Throws EncodingError as the writer does.
+    std::string transferText() const;
+    // A track from dropped or pasted text; none, with a log line, when the text is over the
+    // paste cap, nested too deeply or not a readable track.
+    static std::shared_ptr<Track> fromTransferText(std::string_view text);
     // The system symbol standing for the track in lists.
     std::string symbolName() const;
 

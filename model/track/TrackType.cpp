@@ -1,5 +1,6 @@
 #include "model/track/TrackType.h"
 
+#include "model/chain/Chain.h"
 #include "model/track/VideoEffect.h"
 #include "platform/coding/Codable.h"
 
@@ -109,6 +110,21 @@ bool isSourceSlot(std::optional<TrackType> type, const VideoEffect& slot) {
         case TrackType::threeD: return kind == Kind::scn3d || kind == Kind::sdf;
         default: return false;
     }
+}
+
+std::optional<TrackType> suggestedTrackType(const Chain& chain) {
+    if (chain.laserOscillator.get()) return TrackType::laser;
+    if (chain.geometryGenerator.get()) return TrackType::geometry;
+    if (chain.isFeedback.get()) return TrackType::feedbackLoop;
+    if (!chain.scene3DObjects->empty()) return TrackType::threeD;
+    const auto& effects = chain.videoEffects.get();
+    if (effects.empty()) return std::nullopt;
+    for (const auto& slot : effects) {
+        if (!slot) continue;
+        TrackType suggested = slot->suggestedTrackType();
+        if (suggested != TrackType::effectBus) return suggested;
+    }
+    return TrackType::effectBus;
 }
 
 TrackType Coding<TrackType>::decode(const Decoder& decoder) {

@@ -10,6 +10,7 @@
 
 namespace quillora {
 
+class Chain;
 class VideoEffect;
 
 // The kind of a track; the raw text of each case is its name.
@@ -55,6 +56,11 @@ bool hasOwnSource(TrackType type);
 bool supportsLayerBusSwitch(std::optional<TrackType> type);
 // Whether an effect slot counts as the source of a track of the type.
 bool isSourceSlot(std::optional<TrackType> type, const VideoEffect& slot);
+
+// The kind a track holding the chain should have: laser, geometry, feedback and 3-D content
+// decide first; an empty chain suggests none; else the first slot of the main list that does
+// not suggest an effect bus, or an effect bus when all do.
+std::optional<TrackType> suggestedTrackType(const Chain& chain);
 
 template <>
 struct Coding<TrackType> {

@@ -33,6 +33,8 @@ inline constexpr std::size_t maximumProjectTracks = 4096;
 inline constexpr std::size_t maximumProjectEmbeddedChains = 4096;
 // OSC addresses and Art-Net channels whose input scaling a project stores.
 inline constexpr std::size_t maximumProjectInputScales = 100'000;
+// A track pasted or dropped as JSON text (its chains' nesting is capped by maximumChainNesting).
+inline constexpr std::size_t maximumPastedTrackBytes = 64u * 1024u * 1024u;
 
 // Values and modulators.
 inline constexpr std::int64_t maximumDelayFrames = 65536;

@@ -188,6 +188,39 @@ TEST(TrackTest, ModsMarkGlobalChannelsAndColour) {
     EXPECT_TRUE(a.feedback && a.global4 && !a.global1);
 }
 
+TEST(TrackTest, TransitionStateReadsTheOneCaseKeyAmongOthers) {
+    using State = Track::TransitionState;
+    struct Row {
+        const char* stored;
+        std::optional<State> read;  // none: refused with the key-count message
+    };
+    const Row rows[] = {
+        {R"({"idle":{}})", State::idle},
+        {R"({"crossfading":{"ignored":1}})", State::crossfading},
+        {R"({"crossfading":{},"extra":3})", State::crossfading},
+        {R"({"extra":{},"idle":{}})", State::idle},
+        {R"({})", std::nullopt},
+        {R"({"extra":{}})", std::nullopt},
+        {R"({"idle":{},"crossfading":{}})", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        nlohmann::json stored = nlohmann::json::parse(row.stored);
+        if (row.read) {
+            EXPECT_EQ(decodeFromJSON<State>(stored), *row.read) << row.stored;
+            continue;
+        }
+        try {
+            decodeFromJSON<State>(stored);
+            ADD_FAILURE() << row.stored;
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::typeMismatch) << row.stored;
+            EXPECT_EQ(error.debugDescription(), "Invalid number of keys found, expected one.") << row.stored;
+        }
+    }
+    EXPECT_THROW(decodeFromJSON<State>(nlohmann::json::parse(R"({"idle":[]})")), DecodingError);
+    EXPECT_EQ(encodeToJSON(State::crossfading), nlohmann::json::parse(R"({"crossfading":{}})"));
+}
+
 std::shared_ptr<VideoEffect> slotMappedTo(ParameterSource source, int64_t channel) {
     auto payload = std::make_shared<testing::FakeRendererPayload>();
     auto value = FloatValue::create(0.5f);
@@ -276,6 +309,77 @@ TEST(TrackTest, DesignatedInitialiserPicksNoTypeColourAndMapsTheMixToTheFader) {
     ASSERT_TRUE(bus->mixer()->dryWet()->map().has_value());
     EXPECT_EQ(bus->mixer()->dryWet()->map()->source, ParameterSource::fader);
     EXPECT_FALSE(Track::create()->mixer()->blackOut()->isOn());
+    testing::settle();
+}
+
+TEST(TrackTest, NewTracksFromNothingOrFromOneSlot) {
+    auto track = Track::createDefault();
+    EXPECT_EQ(track->name.get(), "New Track");
+    ASSERT_EQ(track->modules().size(), 1u);
+    EXPECT_EQ(track->modules()[0]->name.get(), "Chain 1");
+    EXPECT_TRUE(track->modules()[0]->isExpanded.get());
+    EXPECT_EQ(track->modules()[0]->parentTrack.lock(), track);
+    EXPECT_EQ(track->color.get(), TrackColor::blue);
+    EXPECT_EQ(track->trackType.get(), std::nullopt);
+    EXPECT_EQ(track->cachedTrackType(), std::nullopt);
+    EXPECT_FALSE(track->isMasterTrack);
+    EXPECT_EQ(track->fader()->inputValue(), 1.0f);
+    EXPECT_EQ(track->crossfadeDuration.get(), 0.5f);
+    EXPECT_EQ(track->crossfadeBlendMode(), ISFMixer::BlendMode::mixBO);
+    EXPECT_EQ(track->mixer()->blendMode.get(), ISFMixer::defaultLayerBlendMode());
+    EXPECT_FALSE(track->mixer()->blackOut()->isOn());
+    EXPECT_EQ(track->cachedOutputMapping(), track->outputMapping());
+    EXPECT_EQ(track->cachedModules(), track->modules());
+
+    const std::set<TrackColor> drawn{TrackColor::green, TrackColor::indigo, TrackColor::violet, TrackColor::brown,
+                                     TrackColor::gray,  TrackColor::pink,   TrackColor::cyan};
+    for (bool bus : {true, false}) {
+        auto slot = testing::slotWith(ISFRenderWrapper::Kind::isf, std::make_shared<testing::FakeRendererPayload>());
+        auto built = Track::createWithEffect(slot, bus, false);
+        EXPECT_EQ(built->name.get(), "Track") << "the caller names it";
+        ASSERT_EQ(built->modules().size(), 1u);
+        EXPECT_EQ(built->modules()[0]->name.get(), slot->name());
+        EXPECT_EQ(built->modules()[0]->videoEffects.get(), Chain::EffectList{slot});
+        EXPECT_EQ(built->trackType.get(), bus ? TrackType::effectBus : TrackType::layer);
+        EXPECT_EQ(built->mixer()->blendMode.get(), bus ? ISFMixer::BlendMode::max : ISFMixer::defaultLayerBlendMode());
+        EXPECT_EQ(built->mixer()->blackOut()->isOn(), bus);
+        EXPECT_TRUE(drawn.contains(built->color.get())) << rawValue(built->color.get());
+    }
+    EXPECT_TRUE(Track::createWithEffect(nullptr, false, true)->isMasterTrack);
+    testing::settle();
+}
+
+TEST(TrackTest, TransferTextRoundTripsAndHostileTextIsRefused) {
+    auto track = Track::createDefault();
+    track->name = std::string("Pasted");
+    auto back = Track::fromTransferText(track->transferText());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name.get(), "Pasted");
+    EXPECT_EQ(back->id, track->id);
+
+    testing::LogCapture log;
+    const std::string refused[] = {
+        std::string(limits::maximumPastedTrackBytes + 1, ' '),
+        std::string(2000, '[') + std::string(2000, ']'),
+        R"({"name":"no chains"})",
+        "not json",
+    };
+    for (const std::string& text : refused) EXPECT_EQ(Track::fromTransferText(text), nullptr) << text.substr(0, 40);
+    EXPECT_EQ(log.linesStartingWith("Track paste refused").size(), std::size(refused));
+    testing::settle();
+}
+
+TEST(TrackTest, CodingKeysAreLookedUpByTheirExactText) {
+    const std::pair<const char*, bool> rows[] = {
+        {"cached_modules", true},    {"modules", true},         {"autoplay", true},
+        {"_debug_opaque_pass_through", true}, {"track_type", true},
+        {"laser_oscillator", false}, {"selectedIndex", false}, {"mod1", false},
+        {"cachedModules", false},    {"Modules", false},       {"", false},
+    };
+    for (const auto& [text, found] : rows) EXPECT_EQ(Track::codingKey(text).has_value(), found) << text;
+    // Every key the writer uses is one of them.
+    nlohmann::json stored = encodeToJSON(*Track::create());
+    for (const auto& [key, value] : stored.items()) EXPECT_TRUE(Track::codingKey(key)) << key;
     testing::settle();
 }
 
@@ -952,6 +1056,15 @@ TEST(TrackChainEditingTest, AddingAChainSelectsItAndInfersTheType) {
     feedback->isFeedback = true;
     untyped->addChain(feedback, false, nullptr);
     EXPECT_EQ(untyped->trackType.get(), TrackType::feedbackLoop) << "the type is inferred without select too";
+
+    // A filter first does not hide the layer after it.
+    auto layered = Track::create();
+    layered->trackType = std::nullopt;
+    auto slot = [](EffectType type) {
+        return testing::slotWith(ISFRenderWrapper::Kind::isf, std::make_shared<testing::FakeRendererPayload>(), type);
+    };
+    layered->addChain(Chain::createWithEffects({slot(EffectType::effect), slot(EffectType::layer)}), false, nullptr);
+    EXPECT_EQ(layered->trackType.get(), TrackType::layer);
     testing::settle();
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/chain/Chain.h"
 #include "model/track/EffectType.h"
+#include "model/track/OpaqueStoredForm.h"
 #include "model/track/VideoEffect.h"
 #include "tests/model/track/FakeRendererPayload.h"
 
@@ -84,6 +86,43 @@ TEST(TrackTypeTest, SourceSlotsDependOnTheTrackType) {
         EXPECT_FALSE(isSourceSlot(TrackType::effectBus, *candidate));
         EXPECT_FALSE(isSourceSlot(TrackType::laser, *candidate));
         EXPECT_FALSE(isSourceSlot(std::nullopt, *candidate));
+    }
+}
+
+TEST(TrackTypeTest, ChainSuggestsATypeByContentThenBySlots) {
+    using Kind = ISFRenderWrapper::Kind;
+    auto slot = [](Kind kind, EffectType type) {
+        return testing::slotWith(kind, std::make_shared<testing::FakeRendererPayload>(), type);
+    };
+    struct Row {
+        const char* what;
+        bool laser;
+        bool geometry;
+        bool feedback;
+        bool objects;
+        Chain::EffectList effects;
+        std::optional<TrackType> expected;
+    };
+    const Row rows[] = {
+        {"laser beats 3-D objects", true, false, false, true, {}, TrackType::laser},
+        {"geometry beats feedback", false, true, true, false, {}, TrackType::geometry},
+        {"feedback beats 3-D objects", false, false, true, true, {}, TrackType::feedbackLoop},
+        {"3-D objects", false, false, false, true, {}, TrackType::threeD},
+        {"empty", false, false, false, false, {}, std::nullopt},
+        {"effects then a layer", false, false, false, false,
+         {slot(Kind::isf, EffectType::effect), slot(Kind::isf, EffectType::layer)}, TrackType::layer},
+        {"effects only", false, false, false, false,
+         {slot(Kind::isf, EffectType::effect), slot(Kind::isf, EffectType::effect)}, TrackType::effectBus},
+        {"a 3-D scene slot", false, false, false, false,
+         {slot(Kind::isf, EffectType::effect), slot(Kind::scn3d, EffectType::effect)}, TrackType::threeD},
+    };
+    for (const Row& row : rows) {
+        auto chain = Chain::createWithEffects(row.effects);
+        if (row.laser) chain->laserOscillator = std::make_shared<OpaqueStoredForm>();
+        if (row.geometry) chain->geometryGenerator = std::make_shared<OpaqueStoredForm>();
+        chain->isFeedback = row.feedback;
+        if (row.objects) chain->scene3DObjects = Chain::ObjectList{std::make_shared<OpaqueStoredForm>()};
+        EXPECT_EQ(suggestedTrackType(*chain), row.expected) << row.what;
     }
 }
 
