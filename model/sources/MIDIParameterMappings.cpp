@@ -15,4 +15,9 @@ void MIDIParameterMappings::applySnapshot(const ParameterMIDIMapSnapshot&, const
 
 void MIDIParameterMappings::removeMap(const UUID&) {}
 
+bool MIDIParameterMappings::drivesParameter(const UUID& parameterId) {
+    std::optional<ParameterMIDIMapSnapshot> map = snapshotForParameter(parameterId);
+    return map && (map->controller || map->noteNumber || map->keytrackerEnabled || map->programNumber);
+}
+
 }  // namespace quillora

@@ -32,6 +32,9 @@ public:
     virtual void applySnapshot(const ParameterMIDIMapSnapshot& snapshot, const UUID& parameterId);
     // Main thread: drops the parameter's assignment and refreshes the lookups.
     virtual void removeMap(const UUID& parameterId);
+    // Main thread: whether the parameter's assignment listens to anything (a controller, a
+    // note, the key tracker, a program number or a pitch-bend channel).
+    virtual bool drivesParameter(const UUID& parameterId);
 };
 
 }  // namespace quillora
