@@ -15,6 +15,7 @@
 #include "model/parameters/ParameterSourceData.h"
 #include "model/project/Project.h"
 #include "model/sources/MIDIParameterMappings.h"
+#include "model/track/ChainPreset.h"
 #include "model/track/ISFMixer.h"
 #include "model/track/Track.h"
 #include "model/track/VideoEffect.h"
@@ -413,6 +414,117 @@ TEST(ProjectEjectAllTest, UnloadsEveryLoadedChainInOneUndoGroup) {
     testing::settle();
     empty.project->ejectAll(empty.undo.get());
     EXPECT_FALSE(empty.undo->canUndo()) << "nothing loaded: the history is untouched";
+}
+
+std::shared_ptr<VideoEffect> emptySlot() { return VideoEffect::createEffect(ISFRenderWrapper()); }
+
+std::shared_ptr<ChainPreset> presetWith(size_t effects, size_t locked, std::optional<TrackType> type) {
+    Chain::EffectList main;
+    for (size_t i = 0; i < effects; ++i) main.push_back(emptySlot());
+    auto chain = Chain::createWithEffects(main);
+    chain->name = "Saved";
+    auto preset = ChainPreset::create(chain, false, std::nullopt, false, type);
+    for (size_t i = 0; i < locked; ++i) preset->lockedEffects.push_back(emptySlot());
+    return preset;
+}
+
+TEST(ProjectChainPresetTest, ATypelessReceivingTrackTakesThePresetsType) {
+    struct Row {
+        std::optional<TrackType> saved;
+        AddTarget::Kind kind;
+        TrackType expected;
+    };
+    for (const Row& row : std::vector<Row>{
+             {TrackType::camera, AddTarget::Kind::addPre, TrackType::layer},
+             {TrackType::pointCloud3d, AddTarget::Kind::addPost, TrackType::threeD},
+             {TrackType::laser, AddTarget::Kind::addPreFeedback, TrackType::laser},
+             {std::nullopt, AddTarget::Kind::replace, TrackType::effectBus},
+         }) {
+        Fixture fixture;
+        auto track = fixture.track("T");
+        fixture.project->addTrack(track, std::nullopt, nullptr);
+        track->modules().front()->parentTrack = track;
+        track->trackType = std::nullopt;
+        fixture.appState->setModalView(AppState::ModalView{});
+        fixture.project->addChainPreset(*presetWith(0, 0, row.saved),
+                                        AddTarget{row.kind, track->modules().front(), track}, true);
+        testing::settle();
+        EXPECT_EQ(track->trackType.get(), row.expected) << static_cast<int>(row.kind);
+        EXPECT_FALSE(fixture.appState->rightPane()) << "the add browser closes";
+    }
+    Fixture fixture;
+    auto typed = fixture.track("T");
+    typed->trackType = TrackType::effectBus;
+    fixture.project->addChainPreset(*presetWith(0, 0, TrackType::camera), AddTarget::addPre(typed), true);
+    EXPECT_EQ(typed->trackType.get(), TrackType::effectBus);
+}
+
+TEST(ProjectChainPresetTest, PresetContentLandsWhereTheTargetSays) {
+    struct Row {
+        AddTarget::Kind kind;
+        size_t main, pre, post, locked, lockedPre;
+    };
+    // Two main effects and one locked effect in the preset.
+    for (const Row& row : std::vector<Row>{
+             {AddTarget::Kind::add, 2, 0, 1, 0, 0},
+             {AddTarget::Kind::addPost, 0, 0, 0, 2, 0},
+             {AddTarget::Kind::addPre, 0, 0, 0, 0, 2},
+             {AddTarget::Kind::addPreFeedback, 0, 2, 0, 0, 0},
+             {AddTarget::Kind::addPostFeedback, 0, 0, 2, 0, 0},
+             {AddTarget::Kind::videoSource, 0, 0, 0, 0, 0},
+         }) {
+        Fixture fixture;
+        auto track = fixture.track("T");
+        fixture.project->addTrack(track, std::nullopt, nullptr);
+        auto chain = track->modules().front();
+        auto preset = presetWith(2, 1, TrackType::layer);
+        fixture.project->addChainPreset(*preset, AddTarget{row.kind, chain, track}, true);
+        testing::settle();
+        int kind = static_cast<int>(row.kind);
+        EXPECT_EQ(chain->videoEffects->size(), row.main) << kind;
+        EXPECT_EQ(chain->preFeedback->size(), row.pre) << kind;
+        EXPECT_EQ(chain->postFeedback->size(), row.post) << kind;
+        EXPECT_EQ(track->lockedEffects().size(), row.locked) << kind;
+        EXPECT_EQ(track->lockedPreEffects().size(), row.lockedPre) << kind;
+        for (const auto* list : {&chain->videoEffects.get(), &chain->preFeedback.get(), &chain->postFeedback.get(),
+                                 &track->lockedEffects()})
+            for (const auto& slot : *list) {
+                for (const auto& saved : preset->chain()->videoEffects.get()) {
+                    EXPECT_NE(slot->id, saved->id) << kind;
+                }
+            }
+        if (row.kind == AddTarget::Kind::add) {
+            EXPECT_EQ(chain->name.get(), "Saved") << "an empty chain takes the name";
+        }
+        if (row.kind == AddTarget::Kind::videoSource) {
+            EXPECT_FALSE(fixture.undo->canUndo());
+            continue;
+        }
+        ASSERT_TRUE(fixture.undo->canUndo()) << kind;
+        while (fixture.undo->canUndo()) fixture.undoStep();
+        EXPECT_TRUE(chain->videoEffects->empty() && chain->preFeedback->empty() && chain->postFeedback->empty() &&
+                    track->lockedEffects().empty() && track->lockedPreEffects().empty())
+            << kind;
+    }
+}
+
+TEST(ProjectChainPresetTest, ANewTrackHoldsACopyOfThePresetChain) {
+    Fixture fixture;
+    auto preset = presetWith(1, 2, TrackType::camera);
+    fixture.project->addChainPreset(*preset, AddTarget::newTrack(), true);
+    testing::settle();
+    ASSERT_EQ(fixture.project->tracks->size(), 1u);
+    auto track = fixture.project->tracks.get().front();
+    ASSERT_EQ(track->modules().size(), 1u);
+    auto chain = track->modules().front();
+    EXPECT_NE(chain->id, preset->chain()->id);
+    EXPECT_EQ(chain->sourcePresetId, preset->chain()->id);
+    EXPECT_TRUE(chain->isExpanded.get());
+    EXPECT_EQ(track->name.get(), "Saved");
+    EXPECT_EQ(track->trackType.get(), TrackType::layer);
+    EXPECT_EQ(track->lockedEffects().size(), 2u);
+    EXPECT_EQ(fixture.appState->currentTrack.get(), track);
+    EXPECT_EQ(fixture.undo->undoActionName(), "Add Track");
 }
 
 }  // namespace
