@@ -28,6 +28,8 @@ inline constexpr std::size_t maximumChainObjects = 4096;
 inline constexpr std::size_t maximumChainMappings = 100'000;
 // Chains in one track.
 inline constexpr std::size_t maximumTrackChains = 4096;
+// A chain pasted or downloaded as one payload (a saved chain preset, a dragged chain).
+inline constexpr std::size_t maximumChainPayloadBytes = 16u * 1024u * 1024u;
 
 // Values and modulators.
 inline constexpr std::int64_t maximumDelayFrames = 65536;
