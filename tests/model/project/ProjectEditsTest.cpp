@@ -11,6 +11,7 @@
 #include "model/chain/Chain.h"
 #include "model/modulation/KeyboardStateManager.h"
 #include "model/parameters/ChainIndexEntries.h"
+#include "model/parameters/VideoEffectIndexEntries.h"
 #include "model/parameters/ParameterIndexEntry.h"
 #include "model/parameters/ParameterSourceData.h"
 #include "model/project/Project.h"
@@ -384,6 +385,41 @@ TEST(ProjectCopyMappingsTest, DuplicatedTracksGoAfterTheirOriginal) {
     EXPECT_FALSE(masterCopy->isMasterTrack);
     EXPECT_EQ(fixture.project->tracks.get().back(), masterCopy);
     EXPECT_EQ(masterCopy->name.get(), "Master Copy");
+}
+
+TEST(ProjectCopyMappingsTest, SlotCopiesKeepMappingsOnlyWhenEverySlotWasCopied) {
+    Fixture fixture;
+    auto first = VideoEffect::createEffect(ISFRenderWrapper());
+    auto second = VideoEffect::createEffect(ISFRenderWrapper());
+    auto firstEntries = VideoEffectIndexEntries::entries(*first, "");
+    ASSERT_FALSE(firstEntries.empty());
+    ParameterMIDIMapSnapshot cc;
+    cc.controller = 5;
+    fixture.midi->maps[firstEntries.front().id] = cc;
+    fixture.keys->registerParameter(firstEntries.front().id, "3_0", KeyboardMappingMode::toggle, false);
+
+    auto copies = fixture.project->copyEffectsWithMappings({first, second});
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_NE(copies[0]->id, first->id);
+    auto copiedEntries = VideoEffectIndexEntries::entries(*copies[0], "");
+    ASSERT_EQ(copiedEntries.size(), firstEntries.size());
+    EXPECT_EQ(fixture.midi->maps[copiedEntries.front().id].controller, 5);
+    EXPECT_TRUE(fixture.keys->registration(copiedEntries.front().id));
+
+    auto duplicate = fixture.project->duplicateEffect(first);
+    ASSERT_TRUE(duplicate);
+    auto duplicateEntries = VideoEffectIndexEntries::entries(*duplicate, "");
+    EXPECT_EQ(fixture.midi->maps[duplicateEntries.front().id].controller, 5);
+
+    // A slot that holds itself cannot be written: it is left out, and no copy keeps a mapping.
+    auto looped = VideoEffect::createEffect(ISFRenderWrapper());
+    looped->renderer = ISFRenderWrapper::effect(VideoEffect::createEffect(ISFRenderWrapper::effect(looped)));
+    size_t maps = fixture.midi->maps.size();
+    auto partial = fixture.project->copyEffectsWithMappings({first, looped, second});
+    EXPECT_EQ(partial.size(), 2u);
+    EXPECT_EQ(fixture.midi->maps.size(), maps);
+    EXPECT_EQ(fixture.project->duplicateEffect(looped), nullptr);
+    looped->renderer = ISFRenderWrapper();  // breaks the cycle so the slots are freed
 }
 
 TEST(ProjectEjectAllTest, UnloadsEveryLoadedChainInOneUndoGroup) {
