@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/parameters/ParameterIDFanOut.h"
 #include "platform/input/InputEventMonitor.h"
 
 namespace quillora {
@@ -219,6 +220,24 @@ std::vector<UUID> KeyboardStateManager::parameters(const std::string& key) const
     std::lock_guard guard(lock_);
     auto found = keyToParameters_.find(key);
     return found != keyToParameters_.end() ? found->second : std::vector<UUID>{};
+}
+
+std::optional<KeyboardStateManager::Registration> KeyboardStateManager::registration(const UUID& id) const {
+    std::lock_guard guard(lock_);
+    auto key = parameterKeyCache_.find(id);
+    if (key == parameterKeyCache_.end()) return std::nullopt;
+    auto mode = parameterModeCache_.find(id);
+    auto invert = parameterInvertCache_.find(id);
+    return Registration{key->second, mode != parameterModeCache_.end() ? mode->second : KeyboardMappingMode{},
+                        invert != parameterInvertCache_.end() && invert->second};
+}
+
+void KeyboardStateManager::applyFanOut(const ParameterIDFanOut& fanOut) {
+    // Read first: registering takes the same lock.
+    std::vector<std::pair<UUID, Registration>> bindings;
+    for (const ParameterIDFanOut::Entry& entry : fanOut.entries)
+        if (auto found = registration(entry.source)) bindings.emplace_back(entry.target, std::move(*found));
+    for (const auto& [target, binding] : bindings) registerParameter(target, binding.key, binding.mode, false);
 }
 
 }  // namespace quillora

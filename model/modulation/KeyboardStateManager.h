@@ -18,6 +18,7 @@ namespace quillora {
 
 class InputEventMonitor;
 struct InputEvent;
+struct ParameterIDFanOut;
 
 // The engine under keyboard mappings: per mapped parameter an on/off state or a 0..1 level
 // that key presses change. Key events arrive from the input monitors on the main thread; the
@@ -70,6 +71,17 @@ public:
     bool hasGlobalMonitor() const { return globalMonitor_.has_value(); }
     // Parameters bound to a key, in registration order (for the mapping views and tests).
     std::vector<UUID> parameters(const std::string& key) const;
+
+    // The key, mode and inversion a parameter is bound with; none when it has no key.
+    struct Registration {
+        std::string key;
+        KeyboardMappingMode mode;
+        bool invert = false;
+    };
+    std::optional<Registration> registration(const UUID& parameterId) const;
+    // Binds each target to its source's key and mode, so that a copy answers to the same keys
+    // as its original (input inversion starts off). Main thread.
+    void applyFanOut(const ParameterIDFanOut& fanOut);
 
 private:
     void installMonitors();

@@ -27,13 +27,20 @@ namespace quillora {
 class AppState;
 class AudioAnalysisTable;
 class Chain;
+class ChainPreset;
 class FloatValue;
 class GlobalTime;
+class ISFMixer;
+class KeyboardStateManager;
 class ManualModSources;
 class MIDIParameterMappings;
 class SoundSignalTable;
 class TimelineAutomation;
 class Track;
+class UndoManager;
+class UUID;
+class VideoEffect;
+struct AddTarget;
 struct PreviewedEffect;
 
 // The open project document. So far it carries what parameter values read of it during a
@@ -220,6 +227,41 @@ public:
     // Rebuilds the index from a fresh walk of the project, after edits of its structure.
     void refreshParameterIndex();
 
+    // Track and effect edits, MIDI and keyboard mappings of copies, presets, eject all (main thread).
+    // The mixer whose blend the add browser previews; new layers take its settings.
+    std::shared_ptr<ISFMixer> previewMixer;
+    // Inserts at the index (the end without one, clamped to the count); the track's colour
+    // nuance counts the tracks of its colour. Registers "Add Track".
+    void addTrack(std::shared_ptr<Track> track, std::optional<size_t> index, UndoManager* undoManager);
+    // Removes the track with that id, clearing its cue; registers "Remove Track", or tears
+    // the track down at once without an undo manager. Nothing when it is not in the list.
+    void removeTrack(const std::shared_ptr<Track>& track, UndoManager* undoManager);
+    // Moves the track at source so that it ends at destination; registers "Move Track".
+    void moveTrack(int64_t source, int64_t destination, UndoManager* undoManager);
+    // Puts a slot where the target says (a list, a new chain, a new track), takes the preview
+    // mixer's blend for a layer and closes the modal pane.
+    void addEffect(std::shared_ptr<VideoEffect> effect, const AddTarget& target, bool asLayer,
+                   const std::string& displayName);
+    // Switches the parameter's mapping source to MIDI, replacing its mapping whole.
+    void activateMIDIMapping(const UUID& parameterId);
+    // Hands the MIDI controller smoothing to every track fader.
+    void applyControllerSmoothing(float amount);
+    // Copies of slots, chains and tracks whose parameters answer to the originals' MIDI and
+    // keyboard mappings, paired by position; a copy of another shape keeps no mappings.
+    std::vector<std::shared_ptr<VideoEffect>> copyEffectsWithMappings(
+        const std::vector<std::shared_ptr<VideoEffect>>& effects);
+    void copyChainMappings(const Chain& source, const Chain& target);
+    std::shared_ptr<VideoEffect> duplicateEffect(const std::shared_ptr<VideoEffect>& effect);
+    // Inserts "<name> Copy" after the track (at the end for a track not in the list).
+    std::shared_ptr<Track> duplicateTrack(const std::shared_ptr<Track>& track, UndoManager* undoManager);
+    // The keyboard mappings; the process-wide manager unless one is set.
+    KeyboardStateManager& keyboardManager();
+    void setKeyboardManager(std::shared_ptr<KeyboardStateManager> manager);
+    // Fresh copies of the preset's chain, locked effects and MIDI maps, placed at the target.
+    void addChainPreset(const ChainPreset& preset, const AddTarget& target, bool isEffectBus);
+    // Unloads every loaded chain in one undo group "Eject All".
+    void ejectAll(UndoManager* undoManager);
+
 private:
     void mirrorRenderCopies();
     void installDefaults();
@@ -243,6 +285,9 @@ private:
     std::filesystem::path autosaveScratchFolder_;
     // Counts timer starts and stops, so that a stopped or replaced timer's ticks do nothing.
     std::shared_ptr<std::atomic<uint64_t>> autosaveGeneration_ = std::make_shared<std::atomic<uint64_t>>(0);
+
+    // Track and effect edits.
+    std::shared_ptr<KeyboardStateManager> keyboardManager_;
 };
 
 }  // namespace quillora

@@ -35,6 +35,8 @@ inline constexpr std::size_t maximumProjectEmbeddedChains = 4096;
 inline constexpr std::size_t maximumProjectInputScales = 100'000;
 // A track pasted or dropped as JSON text (its chains' nesting is capped by maximumChainNesting).
 inline constexpr std::size_t maximumPastedTrackBytes = 64u * 1024u * 1024u;
+// A chain pasted or downloaded as one payload (a saved chain preset, a dragged chain).
+inline constexpr std::size_t maximumChainPayloadBytes = 16u * 1024u * 1024u;
 
 // Values and modulators.
 inline constexpr std::int64_t maximumDelayFrames = 65536;
