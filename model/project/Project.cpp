@@ -17,6 +17,7 @@
 #include "model/track/Track.h"
 #include "model/track/TrackColor.h"
 #include "model/values/FloatValue.h"
+#include "model/values/TextureTapEntries.h"
 #include "platform/dispatch/DelayedWork.h"
 #include "platform/notify/NotificationCenter.h"
 #include "model/track/VideoEffect.h"
@@ -28,20 +29,6 @@
 #include "platform/uuid/UUID.h"
 
 namespace quillora {
-namespace {
-
-constexpr const char* labelSeparator = " \u203A ";
-
-// The slot with this id in one of the chain's own lists, or none.
-const VideoEffect* slotInChain(const Chain& chain, const UUID& effectId) {
-    for (const Chain::EffectList* list :
-         {&chain.preFeedback.get(), &chain.videoEffects.get(), &chain.postFeedback.get()})
-        for (const auto& slot : *list)
-            if (slot && slot->id == effectId) return slot.get();
-    return nullptr;
-}
-
-}  // namespace
 
 std::shared_ptr<Project> Project::create() {
     auto project = std::make_shared<Project>(Token{});
@@ -156,32 +143,10 @@ void Project::setAppState(std::weak_ptr<AppState> appState) {
 }
 
 std::string Project::effectOutputLabel(const UUID& effectId) const {
-    for (const auto& track : tracks.get()) {
-        if (!track) continue;
-        for (const auto& chain : track->modules()) {
-            if (!chain) continue;
-            if (const VideoEffect* slot = slotInChain(*chain, effectId))
-                return track->name.get() + labelSeparator + chain->name.get() + labelSeparator + slot->name();
-        }
-    }
-    for (const auto& chain : embeddedChains.get()) {
-        if (!chain) continue;
-        if (const VideoEffect* slot = slotInChain(*chain, effectId))
-            return chain->name.get() + labelSeparator + slot->name();
-    }
-    return "Effect (missing)";
+    return TextureTaps::effectLocationLabel(*this, effectId);
 }
 
-std::string Project::chainOutputLabel(const UUID& chainId) const {
-    for (const auto& track : tracks.get()) {
-        if (!track) continue;
-        for (const auto& chain : track->modules())
-            if (chain && chain->id == chainId) return track->name.get() + labelSeparator + chain->name.get();
-    }
-    for (const auto& chain : embeddedChains.get())
-        if (chain && chain->id == chainId) return chain->name.get();
-    return "Chain (missing)";
-}
+std::string Project::chainOutputLabel(const UUID& chainId) const { return TextureTaps::chainLocationLabel(*this, chainId); }
 
 std::shared_ptr<const PreviewedEffect> Project::previewedEffectForChain(const Project* project, const Chain& chain) {
     if (!project) return nullptr;
@@ -273,6 +238,7 @@ void Project::resetForNewProject() {
         if (track) track->tearDown();
     if (masterTrack.get()) masterTrack.get()->tearDown();
     retainedParts.clear();
+    visionState.reset();
     setTracks({});
     setMidiManager(std::make_shared<MIDIParameterMappings>());
     objectWillChange.emit();
@@ -289,6 +255,7 @@ void Project::adoptContent(Project& decoded) {
         if (track) track->tearDown();
     if (masterTrack.get()) masterTrack.get()->tearDown();
     retainedParts = decoded.retainedParts;
+    visionState = decoded.visionState;
     setTracks(decoded.tracks.get());
     setMasterTrack(decoded.masterTrack.get());
     for (const auto& chain : chainsOfTracks(tracks.get())) {

@@ -16,6 +16,7 @@
 #include "model/sources/ArtNetChannelScale.h"
 #include "model/sources/OSCAddressScale.h"
 #include "model/track/OpaqueStoredForm.h"
+#include "model/vision/VisionState.h"
 #include "platform/coding/CodingFwd.h"
 #include "platform/observe/ObservableObject.h"
 #include "platform/observe/Published.h"
@@ -169,6 +170,8 @@ public:
     // Stored parts whose models this build does not hold (save information, managers, world,
     // surface, sound...): kept as read and written back in their places.
     std::map<std::string, OpaqueStoredForm> retainedParts;
+    // The vision tracker's settings as last written while the window was open; none until then.
+    std::optional<VisionState> visionState;
     // While the shader studio previews in place, autosave ticks do nothing.
     bool isStudioPreviewActive = false;
 

@@ -86,7 +86,9 @@ void Project::addChainPreset(const ChainPreset& preset, const AddTarget& target,
 
     EffectList lockedCopies = freshCopies(preset.lockedEffects);
     halveBlendControls(lockedCopies);
-    const TrackType presetType = preset.resolvedTrackType();
+    // Without a saved type the chain's contents speak first.
+    std::optional<TrackType> suggested = preset.chainTrackType ? std::nullopt : suggestedTrackType(*preset.chain());
+    const TrackType presetType = suggested.value_or(preset.resolvedTrackType());
 
     switch (target.kind) {
         case AddTarget::Kind::add:

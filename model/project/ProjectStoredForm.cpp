@@ -20,7 +20,7 @@ namespace {
 constexpr const char* retainedKeys[] = {
     "save_info",        "media_player",  "midi_manager",       "keyboard_manager", "timeline",
     "project_f_p_s",    "project_immersive", "snapshot_history", "scene_manager", "projection_surface",
-    "synth",            "sound_design",  "audio_settings",     "vision_state",     "world",
+    "synth",            "sound_design",  "audio_settings",     "world",
 };
 
 template <class T>
@@ -65,6 +65,12 @@ void Project::decodeContent(const KeyedDecodingContainer& container) {
 
     for (const char* key : retainedKeys)
         if (auto part = container.decodeLeniently<OpaqueStoredForm>(key)) retainedParts.insert_or_assign(key, *part);
+    // A vision record that does not read leaves the project without one (the tracker then resets).
+    try {
+        visionState = container.decodeIfPresent<VisionState>("vision_state");
+    } catch (const DecodingError& error) {
+        logf("[PROJECT] vision_state unreadable, left out: %s", error.what());
+    }
 
     setModSources(decodeModSources(container));
     projectRenderSize = container.decodeIfPresent<RenderSize>("project_render_size");
@@ -132,7 +138,7 @@ void Project::encode(Encoder& encoder) const {
     container.encode("bpm", bpm);
     for (const char* key : {"synth", "sound_design", "audio_settings"}) retained(key);
     container.encode("embedded_chains", withoutNulls(embeddedChains.get()));
-    retained("vision_state");
+    container.encodeIfPresent("vision_state", visionState);
     // Always the format this build writes, whatever the document was read from.
     container.encode("format_version", currentFormatVersion);
     retained("world");

@@ -1297,25 +1297,6 @@ void Track::addChain(std::shared_ptr<Chain> chain, bool select, UndoManager* und
     pingMIDI();
 }
 
-namespace {
-
-// Gives each parameter of the copy the MIDI mapping of its counterpart in the original, paired
-// by their place in the two index walks; nothing when the walks differ in length.
-void copyMIDIMappings(const Chain& original, const Chain& copy, MIDIParameterMappings& midiManager) {
-    std::vector<ParameterIndexEntry> from = ChainIndexEntries::entries(original, "");
-    std::vector<ParameterIndexEntry> to = ChainIndexEntries::entries(copy, "");
-    if (from.size() != to.size()) {
-        logLine("[CHAIN-DUPLICATE] parameter counts differ (" + std::to_string(from.size()) + " and " +
-                std::to_string(to.size()) + "), MIDI mappings not copied");
-        return;
-    }
-    for (size_t index = 0; index < from.size(); ++index)
-        if (auto snapshot = midiManager.snapshotForParameter(from[index].id))
-            midiManager.applySnapshot(*snapshot, to[index].id);
-}
-
-}  // namespace
-
 void Track::duplicateChain(const std::shared_ptr<Chain>& chainRef, UndoManager* undoManager, Project* project) {
     // Held here: the argument may be an element of the list replaced below.
     std::shared_ptr<Chain> chain = chainRef;
@@ -1330,7 +1311,7 @@ void Track::duplicateChain(const std::shared_ptr<Chain>& chainRef, UndoManager* 
     list.push_back(copy);
     setModules(std::move(list));
     setActiveChainIndex(static_cast<int>(modules_.size()) - 1);
-    if (project) copyMIDIMappings(*chain, *copy, project->midiManager());
+    if (project) project->copyChainMappings(*chain, *copy);
     pingMIDI();
     AnalyticsManager::shared().track(AnalyticsEvent::chainDuplicated(analyticsTypeLabel(trackType.get())));
 }

@@ -17,6 +17,7 @@
 #include "model/track/Track.h"
 #include "model/track/TrackColor.h"
 #include "model/values/FloatValue.h"
+#include "model/vision/VisionState.h"
 #include "platform/coding/DecodingError.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
@@ -124,6 +125,29 @@ TEST(ProjectDocumentTest, ReadingToleratesWhatIsOptional) {
     auto kept = read({{"tracks", {aTrack("A"), {{"modules", 5}}, aTrack("C")}}});
     EXPECT_EQ(kept->tracks.get()[0]->name.get(), "A");
     EXPECT_EQ(kept->tracks.get()[1]->name.get(), "C");
+    settle();
+}
+
+TEST(ProjectDocumentTest, TheVisionRecordTravelsWithTheProjectAndAnUnreadableOneIsLeftOut) {
+    VisionState state;
+    state.enableHand = true;
+    state.target = "largest";
+    auto project = read({{"vision_state", encodeToJSON(state)}, {"bpm", 90.0}});
+    ASSERT_TRUE(project->visionState);
+    EXPECT_EQ(*project->visionState, state);
+    EXPECT_EQ(encodeToJSON(*project)["vision_state"], encodeToJSON(state));
+
+    nlohmann::json lacking = encodeToJSON(state);
+    lacking.erase("smoothing");
+    auto without = read({{"vision_state", lacking}, {"bpm", 90.0}});
+    EXPECT_FALSE(without->visionState);
+    EXPECT_EQ(without->bpm, 90) << "the rest of the document still reads";
+    EXPECT_FALSE(encodeToJSON(*without).contains("vision_state"));
+
+    without->adoptContent(*project);
+    ASSERT_TRUE(without->visionState);
+    without->resetForNewProject();
+    EXPECT_FALSE(without->visionState);
     settle();
 }
 

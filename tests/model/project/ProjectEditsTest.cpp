@@ -488,6 +488,16 @@ TEST(ProjectChainPresetTest, ATypelessReceivingTrackTakesThePresetsType) {
         EXPECT_EQ(track->trackType.get(), row.expected) << static_cast<int>(row.kind);
         EXPECT_FALSE(fixture.appState->rightPane()) << "the add browser closes";
     }
+    {
+        // Without a saved type the chain's contents speak before the preset's own flags.
+        Fixture fixture;
+        auto track = fixture.track("T");
+        track->trackType = std::nullopt;
+        auto preset = presetWith(1, 0, std::nullopt);
+        preset->chain()->isFeedback = true;
+        fixture.project->addChainPreset(*preset, AddTarget::addPre(track), true);
+        EXPECT_EQ(track->trackType.get(), TrackType::feedbackLoop);
+    }
     Fixture fixture;
     auto typed = fixture.track("T");
     typed->trackType = TrackType::effectBus;

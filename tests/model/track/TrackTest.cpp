@@ -21,6 +21,8 @@
 #include "model/parameters/ParameterSourceData.h"
 #include "model/sources/MIDIParameterMappings.h"
 #include "model/parameters/Parameter.h"
+#include "model/modulation/KeyboardMappingMode.h"
+#include "model/modulation/KeyboardStateManager.h"
 #include "model/project/Project.h"
 #include "model/sources/OSCValueTable.h"
 #include "model/track/ISFFeedback.h"
@@ -35,6 +37,7 @@
 #include "platform/coding/DecodingError.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/input/InputEventMonitor.h"
 #include "platform/clock/RenderClock.h"
 #include "platform/notify/NotificationCenter.h"
 #include "platform/undo/UndoManager.h"
@@ -1441,6 +1444,12 @@ TEST(TrackChainEditingTest, DuplicatingCarriesTheMIDIMappingsToTheCopy) {
     midi->maps[entries.front().id] = first;
     midi->maps[entries.back().id] = last;
 
+    // The manager must go before the monitor it listens to.
+    InputEventMonitor monitor;
+    auto keys = KeyboardStateManager::create(monitor);
+    project->setKeyboardManager(keys);
+    keys->registerParameter(entries.back().id, "12_0", KeyboardMappingMode::momentary, false);
+
     track->duplicateChain(original, nullptr, project.get());
     ASSERT_EQ(track->modules().size(), 2u);
     std::vector<ParameterIndexEntry> copied = ChainIndexEntries::entries(*track->modules()[1], "");
@@ -1448,10 +1457,15 @@ TEST(TrackChainEditingTest, DuplicatingCarriesTheMIDIMappingsToTheCopy) {
     EXPECT_EQ(midi->maps.size(), 4u) << "both mappings carried, the original's kept";
     EXPECT_EQ(midi->maps[copied.front().id].controller, 21);
     EXPECT_EQ(midi->maps[copied.back().id].noteNumber, 60);
+    auto key = keys->registration(copied.back().id);
+    ASSERT_TRUE(key) << "the keyboard mapping is carried too";
+    EXPECT_EQ(key->key, "12_0");
 
     track->duplicateChain(original, nullptr, nullptr);
     EXPECT_EQ(midi->maps.size(), 4u) << "without a project nothing is carried";
     testing::settle();
+    project->setKeyboardManager(nullptr);
+    keys.reset();
 }
 
 TEST(TrackChainEditingTest, UnloadingAndLoadingAgainWithUndo) {
