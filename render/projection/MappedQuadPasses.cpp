@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "model/project/Project.h"
+#include "model/projection/MaskShapeCanvas.h"
+#include "platform/gpu/Texture.h"
 #include "platform/isf/ISFGLScene.h"
 #include "platform/isf/ISFVal.h"
 #include "render/isf/ISFSceneWrapper.h"
@@ -96,6 +98,38 @@ MappedQuadPasses::Image MappedQuadPasses::renderWarp(const MappedQuad::RenderCop
 MappedQuadPasses::Image MappedQuadPasses::renderSubtract(const MappedQuad::RenderCopies& other, const Image& image,
                                                          Project& project, gpu::ImageBuffer::Size size) {
     return render(subtractShader_, "QuadSubtract", subtractInputs(other), image, project, size);
+}
+
+MappedQuadPasses::Image MappedQuadPasses::renderMask(const MappedQuad::RenderCopies& quad, const Image& image,
+                                                     Project& project, gpu::ImageBuffer::Size size) {
+    if (quad.masks.empty()) return image;
+    auto sameShapes = [this, &quad] {
+        if (maskShapes_.size() != quad.masks.size()) return false;
+        for (size_t i = 0; i < maskShapes_.size(); ++i)
+            if (maskShapes_[i].id != quad.masks[i].id || maskShapes_[i].kind != quad.masks[i].kind ||
+                maskShapes_[i].points != quad.masks[i].points)
+                return false;
+        return true;
+    };
+    if (!maskImage_ || !(maskSize_ == size) || !sameShapes()) {
+        // Drawn inverted: black inside the shapes, so the image is cut out there.
+        MaskShapeCanvas canvas{quad.masks, true, size.width, size.height};
+        std::vector<std::uint8_t> pixels = canvas.draw();
+        if (pixels.empty()) return nullptr;
+        auto texture = gpu::Texture::create(static_cast<int>(size.width), static_cast<int>(size.height),
+                                            gpu::PixelFormat::R8);
+        if (!texture || !texture->upload(std::span<const std::uint8_t>(pixels))) return nullptr;
+        maskImage_ = gpu::ImageBuffer::make(std::move(*texture));
+        maskShapes_ = quad.masks;
+        maskSize_ = size;
+    }
+    if (!maskShader_) maskShader_ = ISFSceneWrapper::initBundled("QuadMask");
+    maskShader_->inflate(&project, true);
+    const std::shared_ptr<isf::ISFGLScene>& scene = maskShader_->isf;
+    if (!scene) return nullptr;
+    scene->setBufferForInputImageKey(maskImage_, "maskImage");
+    scene->setFilterInputImageBuffer(image);
+    return scene->allocAndRenderToBufferSized(size, false, 0);
 }
 
 }  // namespace quillora

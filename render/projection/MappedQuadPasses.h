@@ -45,6 +45,10 @@ public:
                      gpu::ImageBuffer::Size size);
     Image renderSubtract(const MappedQuad::RenderCopies& other, const Image& image, Project& project,
                          gpu::ImageBuffer::Size size);
+    // Clears the image inside the quad's masks; the input itself when the quad has none. The mask
+    // image is drawn again only when the masks or the size change.
+    Image renderMask(const MappedQuad::RenderCopies& quad, const Image& image, Project& project,
+                     gpu::ImageBuffer::Size size);
 
     bool hasTransformScene() const { return transformShader_ != nullptr; }
 
@@ -55,6 +59,10 @@ private:
     std::shared_ptr<ISFSceneWrapper> subtractShader_;
     std::shared_ptr<ISFSceneWrapper> warpShader_;
     std::shared_ptr<ISFSceneWrapper> transformShader_;
+    std::shared_ptr<ISFSceneWrapper> maskShader_;
+    Image maskImage_;
+    std::vector<MaskShape> maskShapes_;
+    gpu::ImageBuffer::Size maskSize_;
 };
 
 }  // namespace quillora

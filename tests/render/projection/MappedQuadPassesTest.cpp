@@ -165,5 +165,24 @@ TEST_F(MappedQuadPassesGLTest, WarpPlacesTheImageInTheQuad) {
     EXPECT_EQ(pixel(*out, 7, 4)[2], 255);
 }
 
+TEST_F(MappedQuadPassesGLTest, MasksCutTheImageOut) {
+    auto image = halves();
+    Copies plain;
+    EXPECT_EQ(frame([&] { return passes_.renderMask(plain, image, *project_, {8, 8}); }), image);
+    Copies masked;
+    MaskShape left;
+    left.points = {{0, 0}, {0.5, 0}, {0.5, 1}, {0, 1}};
+    masked.masks = {left};
+    auto out = frame([&] { return passes_.renderMask(masked, image, *project_, {8, 8}); });
+    ASSERT_TRUE(out);
+    EXPECT_EQ(pixel(*out, 1, 4), (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(*out, 6, 4), (Pixel{0, 0, 255, 255}));
+    masked.masks[0].points = {{0.5, 0}, {1, 0}, {1, 1}, {0.5, 1}};
+    auto moved = frame([&] { return passes_.renderMask(masked, image, *project_, {8, 8}); });
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(pixel(*moved, 1, 4), (Pixel{255, 0, 0, 255})) << "a changed mask is drawn again";
+    EXPECT_EQ(pixel(*moved, 6, 4), (Pixel{0, 0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace quillora
