@@ -36,8 +36,23 @@ struct AnalyticsEvent {
     struct ChainSwitched {
         std::string trackType;
     };
+    struct SettingChanged {
+        std::string setting;
+        std::string value;
+    };
+    struct SyphonOutputToggled {
+        bool enabled = false;
+    };
+    struct PerformanceSessionStarted {};
+    struct PerformanceSessionEnded {
+        int64_t durationSeconds = 0;
+    };
+    struct ActivationMilestoneReached {
+        std::string milestone;
+    };
     using Case = std::variant<EffectAdded, ParameterMapped, ParameterUnmapped, ChainCreated, ChainDuplicated,
-                              ChainDeleted, ChainSwitched>;
+                              ChainDeleted, ChainSwitched, SettingChanged, SyphonOutputToggled,
+                              PerformanceSessionStarted, PerformanceSessionEnded, ActivationMilestoneReached>;
 
     Case value;
 
@@ -52,9 +67,21 @@ struct AnalyticsEvent {
     static AnalyticsEvent chainDuplicated(std::string trackType) { return {ChainDuplicated{std::move(trackType)}}; }
     static AnalyticsEvent chainDeleted(std::string trackType) { return {ChainDeleted{std::move(trackType)}}; }
     static AnalyticsEvent chainSwitched(std::string trackType) { return {ChainSwitched{std::move(trackType)}}; }
+    static AnalyticsEvent settingChanged(std::string setting, std::string value) {
+        return {SettingChanged{std::move(setting), std::move(value)}};
+    }
+    static AnalyticsEvent syphonOutputToggled(bool enabled) { return {SyphonOutputToggled{enabled}}; }
+    static AnalyticsEvent performanceSessionStarted() { return {PerformanceSessionStarted{}}; }
+    static AnalyticsEvent performanceSessionEnded(int64_t durationSeconds) {
+        return {PerformanceSessionEnded{durationSeconds}};
+    }
+    static AnalyticsEvent activationMilestoneReached(std::string milestone) {
+        return {ActivationMilestoneReached{std::move(milestone)}};
+    }
 
     // "Effect Added", "Parameter Mapped", "Parameter Unmapped", "Chain Created", "Chain Duplicated",
-    // "Chain Deleted", "Chain Switched".
+    // "Chain Deleted", "Chain Switched", "Setting Changed", "Syphon Output Toggled", "Performance Session
+    // Started", "Performance Session Ended", "Activation Milestone Reached".
     std::string displayName() const;
     AnalyticsProperties properties() const;
 };

@@ -1,6 +1,7 @@
 #include "model/global/AnalyticsManager.h"
 
 #include "model/global/AnalyticsClient.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace quillora {
@@ -30,5 +31,14 @@ void AnalyticsManager::track(const AnalyticsEvent& event) {
 }
 
 void AnalyticsManager::flush() { queue_->sync([] {}); }
+
+bool AnalyticsManager::claimFirstTime(std::string_view name) { return claimFirstTime(name, UserDefaults::standard()); }
+
+bool AnalyticsManager::claimFirstTime(std::string_view name, UserDefaults& defaults) {
+    std::string key = "QuilloraFirstTimeFired:" + std::string(name);
+    if (defaults.boolForKey(key)) return false;
+    defaults.setBool(key, true);
+    return true;
+}
 
 }  // namespace quillora

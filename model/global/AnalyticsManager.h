@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "model/global/AnalyticsEvent.h"
 
@@ -9,6 +10,7 @@ namespace quillora {
 
 class AnalyticsClient;
 class SerialQueue;
+class UserDefaults;
 
 // The one front end to the analytics client: callers hand it events from any thread and never
 // wait; every client call runs on the queue "com.tidewellforge.analytics". Without a client
@@ -23,6 +25,10 @@ public:
     void track(const AnalyticsEvent& event);
     // Waits until every event handed over so far has reached the client.
     void flush();
+
+    // True exactly once per flag name on this installation, whether analytics is on or off.
+    static bool claimFirstTime(std::string_view name);
+    static bool claimFirstTime(std::string_view name, UserDefaults& defaults);
 
 private:
     std::mutex mutex_;

@@ -62,4 +62,10 @@ inline constexpr std::size_t maximumShaderCategories = 1024;
 // Parameters of one shader effect.
 inline constexpr std::size_t maximumShaderParameters = 4096;
 
+// Projection surface: quads of one surface, masks of one quad, points of one mask, tracks of one quad.
+inline constexpr std::size_t maximumProjectionQuads = 1024;
+inline constexpr std::size_t maximumQuadMasks = 1024;
+inline constexpr std::size_t maximumMaskPoints = 65536;
+inline constexpr std::size_t maximumQuadAssignedTracks = 4096;
+
 }  // namespace quillora::limits
