@@ -239,6 +239,7 @@ void Project::resetForNewProject() {
     if (masterTrack.get()) masterTrack.get()->tearDown();
     retainedParts.clear();
     visionState.reset();
+    projectionSurface = std::make_shared<ProjectionSurface>();
     setTracks({});
     setMidiManager(std::make_shared<MIDIParameterMappings>());
     objectWillChange.emit();
@@ -256,8 +257,10 @@ void Project::adoptContent(Project& decoded) {
     if (masterTrack.get()) masterTrack.get()->tearDown();
     retainedParts = decoded.retainedParts;
     visionState = decoded.visionState;
+    projectionSurface = decoded.projectionSurface ? decoded.projectionSurface : std::make_shared<ProjectionSurface>();
     setTracks(decoded.tracks.get());
     setMasterTrack(decoded.masterTrack.get());
+    projectionSurface->migrateTrackMappings(tracks.get());
     for (const auto& chain : chainsOfTracks(tracks.get())) {
         try {
             chain->savedState = encodeToBytes(*chain);

@@ -16,6 +16,7 @@
 #include "model/sources/ArtNetChannelScale.h"
 #include "model/sources/OSCAddressScale.h"
 #include "model/track/OpaqueStoredForm.h"
+#include "model/projection/ProjectionSurface.h"
 #include "model/vision/VisionState.h"
 #include "platform/coding/CodingFwd.h"
 #include "platform/observe/ObservableObject.h"
@@ -172,6 +173,8 @@ public:
     std::map<std::string, OpaqueStoredForm> retainedParts;
     // The vision tracker's settings as last written while the window was open; none until then.
     std::optional<VisionState> visionState;
+    // The projection-mapped quads; never none.
+    std::shared_ptr<ProjectionSurface> projectionSurface = std::make_shared<ProjectionSurface>();
     // While the shader studio previews in place, autosave ticks do nothing.
     bool isStudioPreviewActive = false;
 

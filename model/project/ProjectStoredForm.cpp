@@ -5,6 +5,7 @@
 #include "model/chain/Chain.h"
 #include "model/modulation/ManualModSources.h"
 #include "model/project/Project.h"
+#include "model/projection/ProjectionSurface.h"
 #include "model/track/Track.h"
 #include "model/values/FloatValue.h"
 #include "platform/coding/Codable.h"
@@ -19,7 +20,7 @@ namespace {
 // Parts of the document whose models are not held here; kept as read (see retainedParts).
 constexpr const char* retainedKeys[] = {
     "save_info",        "media_player",  "midi_manager",       "keyboard_manager", "timeline",
-    "project_f_p_s",    "project_immersive", "snapshot_history", "scene_manager", "projection_surface",
+    "project_f_p_s",    "project_immersive", "snapshot_history", "scene_manager",
     "synth",            "sound_design",  "audio_settings",     "world",
 };
 
@@ -65,6 +66,12 @@ void Project::decodeContent(const KeyedDecodingContainer& container) {
 
     for (const char* key : retainedKeys)
         if (auto part = container.decodeLeniently<OpaqueStoredForm>(key)) retainedParts.insert_or_assign(key, *part);
+    // A surface that does not read gives an empty one; tracks that still carry an enabled corner
+    // pin and no quad get one.
+    projectionSurface = container.decodeLeniently<std::shared_ptr<ProjectionSurface>>("projection_surface")
+                            .value_or(nullptr);
+    if (!projectionSurface) projectionSurface = std::make_shared<ProjectionSurface>();
+    projectionSurface->migrateTrackMappings(tracks.get());
     // A vision record that does not read leaves the project without one (the tracker then resets).
     try {
         visionState = container.decodeIfPresent<VisionState>("vision_state");
@@ -132,7 +139,8 @@ void Project::encode(Encoder& encoder) const {
         for (const auto& [channel, scale] : *artnetChannelScales) byText.insert_or_assign(std::to_string(channel), scale);
         container.encode("artnet_channel_scales", byText);
     }
-    for (const char* key : {"snapshot_history", "scene_manager", "projection_surface"}) retained(key);
+    for (const char* key : {"snapshot_history", "scene_manager"}) retained(key);
+    container.encode("projection_surface", *projectionSurface);
     container.encode("master_output_value", masterOutputValue);
     container.encode("global_time_value", globalTimeValue);
     container.encode("bpm", bpm);

@@ -14,6 +14,8 @@
 #include "model/modulation/ManualModSources.h"
 #include "model/parameters/ParameterSourceData.h"
 #include "model/project/Project.h"
+#include "model/projection/MappedQuad.h"
+#include "model/projection/ProjectionSurface.h"
 #include "model/track/Track.h"
 #include "model/track/TrackColor.h"
 #include "model/values/FloatValue.h"
@@ -148,6 +150,25 @@ TEST(ProjectDocumentTest, TheVisionRecordTravelsWithTheProjectAndAnUnreadableOne
     ASSERT_TRUE(without->visionState);
     without->resetForNewProject();
     EXPECT_FALSE(without->visionState);
+    settle();
+}
+
+TEST(ProjectDocumentTest, TheProjectionSurfaceIsReadWithTheProjectAndNeverMissing) {
+    auto project = Project::create(false);
+    project->projectionSurface->addQuad("Wall");
+    auto read = decodeFromJSON<std::shared_ptr<Project>>(encodeToJSON(*project));
+    ASSERT_EQ(read->projectionSurface->quads().size(), 1u);
+    EXPECT_EQ(encodeToJSON(*read)["projection_surface"], encodeToJSON(*project)["projection_surface"]);
+
+    auto unreadable = decodeFromJSON<std::shared_ptr<Project>>({{"projection_surface", "wall"}, {"bpm", 90.0}});
+    ASSERT_TRUE(unreadable->projectionSurface);
+    EXPECT_TRUE(unreadable->projectionSurface->quads().empty());
+    EXPECT_EQ(unreadable->bpm, 90);
+
+    unreadable->adoptContent(*read);
+    EXPECT_EQ(unreadable->projectionSurface->quads().size(), 1u);
+    unreadable->resetForNewProject();
+    EXPECT_TRUE(unreadable->projectionSurface->quads().empty());
     settle();
 }
 
