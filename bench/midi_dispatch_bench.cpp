@@ -52,7 +52,7 @@ void dispatch(benchmark::State& state, bool learning) {
     manager->learning = learning;
     project->setMidiManager(manager);
     auto module = MIDIModule::create();
-    module->project = project;
+    module->setProject(project);
     std::vector<MIDIEvent> events;
     for (size_t i = 0; i < 10'000; ++i) {
         size_t mapping = i % 500;

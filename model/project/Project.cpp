@@ -87,7 +87,13 @@ void replaceBetweenFrames(std::shared_ptr<T>& field, std::shared_ptr<T>& value) 
 }  // namespace
 
 void Project::setMidiManager(std::shared_ptr<MIDIParameterMappings> manager) {
+    std::lock_guard inputLock(midiManagerInputLock_);
     replaceBetweenFrames(midiManager_, manager);
+}
+
+std::shared_ptr<MIDIParameterMappings> Project::midiManagerForInput() const {
+    std::lock_guard inputLock(midiManagerInputLock_);
+    return midiManager_;
 }
 
 void Project::setTimeline(std::shared_ptr<TimelineAutomation> timeline) { replaceBetweenFrames(timeline_, timeline); }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ public:
 
     GlobalTime& time() { return *time_; }
     MIDIParameterMappings& midiManager() { return *midiManager_; }
+    // The manager as a MIDI input thread holds it for one event: safe against a swap on the
+    // main thread, which may come while events arrive.
+    std::shared_ptr<MIDIParameterMappings> midiManagerForInput() const;
     void setMidiManager(std::shared_ptr<MIDIParameterMappings> manager);
     ManualModSources& modSources() { return *modSources_; }
     // The timeline, when one is attached.
@@ -275,6 +279,7 @@ private:
 
     std::shared_ptr<GlobalTime> time_;
     std::shared_ptr<MIDIParameterMappings> midiManager_;
+    mutable std::mutex midiManagerInputLock_;
     std::shared_ptr<ManualModSources> modSources_;
     std::shared_ptr<TimelineAutomation> timeline_;
     TimelineBeatStep timelineBeatStep_;

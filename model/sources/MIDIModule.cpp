@@ -17,7 +17,7 @@ std::shared_ptr<MIDIModule> MIDIModule::create() {
         raw->renderClockEnabled_.store(enabled, std::memory_order_release);
     });
     module->smoothingSubscription_ = module->controllerSmoothing.sink([raw = module.get()](float amount) {
-        if (auto attached = raw->project.lock()) attached->applyControllerSmoothing(amount);
+        if (auto attached = raw->attachedProject()) attached->applyControllerSmoothing(amount);
     });
     return module;
 }
@@ -38,6 +38,21 @@ float MIDIModule::unitInterval(uint8_t value) {
     return static_cast<float>(unit);
 }
 
+void MIDIModule::setProject(std::weak_ptr<Project> project) {
+    std::lock_guard lock(projectLock_);
+    project_ = std::move(project);
+}
+
+std::shared_ptr<Project> MIDIModule::attachedProject() const {
+    std::lock_guard lock(projectLock_);
+    return project_.lock();
+}
+
+std::shared_ptr<MIDIParameterMappings> MIDIModule::inputManager() const {
+    auto attached = attachedProject();
+    return attached ? attached->midiManagerForInput() : nullptr;
+}
+
 void MIDIModule::receiveBatch(std::vector<MIDIEvent> events) {
     processingQueue_->async([weak = weak_from_this(), events = std::move(events)] {
         auto self = weak.lock();
@@ -51,7 +66,7 @@ void MIDIModule::postMainStep(Step step) {
     MainQueue::async([weak = weak_from_this(), step = std::move(step)] {
         auto self = weak.lock();
         if (!self) return;
-        auto attached = self->project.lock();
+        auto attached = self->attachedProject();
         if (!attached) return;
         step(*attached);
     });
@@ -63,31 +78,28 @@ void MIDIModule::handleIncomingEvent(const MIDIEvent& event) {
     switch (event.kind) {
         case MIDIEvent::Kind::noteOn: {
             const auto velocity = static_cast<uint8_t>(std::min<uint16_t>(event.value, 127));
-            auto attached = project.lock();
+            auto manager = inputManager();
             if (velocity == 0) {
                 // A running-status note off.
-                if (attached) attached->midiManager().receiveNote(number, channel, false, 0);
+                if (manager) manager->receiveNote(number, channel, false, 0);
                 return;
             }
-            if (attached) attached->midiManager().receiveNote(number, channel, true, velocity);
+            if (manager) manager->receiveNote(number, channel, true, velocity);
             postMainStep([number, channel](Project& target) {
                 target.midiManager().learnOrTriggerNote(number, channel, target);
             });
             return;
         }
         case MIDIEvent::Kind::noteOff:
-            if (auto attached = project.lock()) attached->midiManager().receiveNote(number, channel, false, 0);
+            if (auto manager = inputManager()) manager->receiveNote(number, channel, false, 0);
             return;
         case MIDIEvent::Kind::controlChange: {
             const auto value = static_cast<uint8_t>(std::min<uint16_t>(event.value, 127));
             const float unit = unitInterval(value);
-            {
-                auto attached = project.lock();
-                if (!attached) return;
-                attached->midiManager().receiveControlChange(number, channel, value, unit);
-            }
-            auto attached = project.lock();
-            if (!attached || !attached->midiManager().needsMainActorForCC()) return;
+            auto manager = inputManager();
+            if (!manager) return;
+            manager->receiveControlChange(number, channel, value, unit);
+            if (!manager->needsMainActorForCC()) return;
             postMainStep([number, channel, unit](Project& target) {
                 MIDIParameterMappings& manager = target.midiManager();
                 manager.reportControlChangeMappings(number, channel, target);
@@ -101,20 +113,17 @@ void MIDIModule::handleIncomingEvent(const MIDIEvent& event) {
             return;
         }
         case MIDIEvent::Kind::programChange:
-            if (auto attached = project.lock()) attached->midiManager().receiveProgramChange(number, channel);
+            if (auto manager = inputManager()) manager->receiveProgramChange(number, channel);
             postMainStep([number, channel](Project& target) {
                 target.midiManager().learnOrTriggerProgramChange(number, channel, target);
             });
             return;
         case MIDIEvent::Kind::pitchBend: {
             const auto value = static_cast<uint16_t>(std::min<uint16_t>(event.value, 16383));
-            {
-                auto attached = project.lock();
-                if (!attached) return;
-                attached->midiManager().receivePitchBend(channel, value);
-            }
-            auto attached = project.lock();
-            if (!attached || !attached->midiManager().needsMainActorForPitchbend()) return;
+            auto manager = inputManager();
+            if (!manager) return;
+            manager->receivePitchBend(channel, value);
+            if (!manager->needsMainActorForPitchbend()) return;
             postMainStep([channel, value](Project& target) {
                 target.midiManager().learnOrTriggerPitchBend(channel, value, target);
             });

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "model/sources/MIDIEvent.h"
@@ -12,6 +13,7 @@
 
 namespace quillora {
 
+class MIDIParameterMappings;
 class Project;
 class SerialQueue;
 
@@ -30,8 +32,10 @@ public:
     MIDIModule(const MIDIModule&) = delete;
     MIDIModule& operator=(const MIDIModule&) = delete;
 
-    // The project the module is attached to; none while no project is open.
-    std::weak_ptr<Project> project;
+    // The project the module is attached to; none while no project is open. Set on the main
+    // thread while events may arrive on the processing queue.
+    void setProject(std::weak_ptr<Project> project);
+    std::shared_ptr<Project> attachedProject() const;
 
     // Setting it copies the value to renderClockEnabled at once.
     Published<bool> isMIDIClockEnabled{false, this};
@@ -53,9 +57,13 @@ public:
     static float unitInterval(uint8_t value);
 
 private:
+    // The attached project's MIDI manager, held for one event off the main thread.
+    std::shared_ptr<MIDIParameterMappings> inputManager() const;
     template <class Step>
     void postMainStep(Step step);
 
+    mutable std::mutex projectLock_;
+    std::weak_ptr<Project> project_;
     std::atomic<bool> renderClockEnabled_{false};
     Subscription clockSubscription_;
     Subscription smoothingSubscription_;

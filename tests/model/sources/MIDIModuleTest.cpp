@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,7 +95,7 @@ TEST(MIDIModuleTest, ChannelVoiceEventsReachTheManager) {
         auto manager = std::make_shared<RecordingManager>();
         project->setMidiManager(manager);
         auto module = MIDIModule::create();
-        module->project = project;
+        module->setProject(project);
         module->handleIncomingEvent(event(row.bytes));
         EXPECT_EQ(manager->calls, row.fast) << row.what;
         MainQueue::drain();
@@ -120,7 +121,7 @@ TEST(MIDIModuleTest, MainQueueWorkOnlyWhenTheManagerAsksForIt) {
         manager->learning = row.learning;
         project->setMidiManager(manager);
         auto module = MIDIModule::create();
-        module->project = project;
+        module->setProject(project);
         module->handleIncomingEvent(event({0xB0, 9, 10}));
         MainQueue::drain();
         ASSERT_FALSE(manager->calls.empty()) << row.what;
@@ -132,7 +133,7 @@ TEST(MIDIModuleTest, MainQueueWorkOnlyWhenTheManagerAsksForIt) {
     manager->bendNeedsMain = false;
     project->setMidiManager(manager);
     auto module = MIDIModule::create();
-    module->project = project;
+    module->setProject(project);
     module->handleIncomingEvent(event({0xE0, 0, 0x40}));
     MainQueue::drain();
     EXPECT_EQ(manager->calls, (std::vector<std::string>{"bend 0 8192"}));
@@ -150,7 +151,7 @@ TEST(MIDIModuleTest, WithoutAProjectNothingHappens) {
 
     // A main step loads the project when it runs.
     module->handleIncomingEvent(event({0x90, 1, 2}));
-    module->project = project;
+    module->setProject(project);
     MainQueue::drain();
     EXPECT_EQ(manager->calls, (std::vector<std::string>{"main note 1 0"}));
 }
@@ -161,7 +162,7 @@ TEST(MIDIModuleTest, BatchesRunInOrderOnTheProcessingQueue) {
     manager->ccNeedsMain = false;
     project->setMidiManager(manager);
     auto module = MIDIModule::create();
-    module->project = project;
+    module->setProject(project);
     module->receiveBatch({event({0xB0, 1, 1}), event({0xB0, 2, 2}), event({0x80, 3, 3})});
     module->midiProcessingQueue().sync([] {});
     ASSERT_EQ(manager->calls.size(), 3u);
@@ -182,9 +183,40 @@ TEST(MIDIModuleTest, SettingsReachTheRenderSideAndTheFaders) {
     auto project = Project::create();
     auto track = Track::create({Chain::create()}, false, false);
     project->tracks = {track};
-    module->project = project;
+    module->setProject(project);
     module->controllerSmoothing = 0.3f;
     EXPECT_EQ(track->fader()->manualSmoothing(), 0.3f);
+    testing::settle();
+}
+
+// Counts what reaches it from the processing queue only.
+struct CountingManager final : MIDIParameterMappings {
+    std::atomic<int> changes{0};
+    void receiveControlChange(uint8_t, uint8_t, uint8_t, float) override { ++changes; }
+    bool needsMainActorForCC() const override { return false; }
+};
+
+TEST(MIDIModuleTest, ManagersAndProjectsChangeWhileEventsArrive) {
+    // Run under ThreadSanitizer this shows the swap on the main thread racing the dispatch.
+    auto module = MIDIModule::create();
+    auto project = Project::create();
+    module->setProject(project);
+    std::vector<std::shared_ptr<CountingManager>> managers;
+    for (int round = 0; round < 50; ++round) {
+        module->receiveBatch(std::vector<MIDIEvent>(20, event({0xB0, 7, 64})));
+        managers.push_back(std::make_shared<CountingManager>());
+        project->setMidiManager(managers.back());
+        if (round % 10 == 0) module->setProject(round % 20 == 0 ? std::weak_ptr<Project>() : project);
+    }
+    module->setProject(project);
+    module->midiProcessingQueue().sync([] {});
+    int received = 0;
+    for (const auto& manager : managers) received += manager->changes.load();
+    EXPECT_LE(received, 50 * 20);
+    const int before = managers.back()->changes.load();
+    module->receiveBatch({event({0xB0, 7, 1})});
+    module->midiProcessingQueue().sync([] {});
+    EXPECT_EQ(managers.back()->changes.load(), before + 1) << "events after the swap reach the new manager";
     testing::settle();
 }
 
