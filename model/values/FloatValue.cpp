@@ -135,8 +135,15 @@ void FloatValue::setRenderMap(const std::optional<ParameterSourceData>& map) {
 }
 
 void FloatValue::postRendererValue(float value) {
-    MainQueue::async([weak = weak_from_this(), value] {
-        if (auto self = weak.lock()) self->manValRender_->setValue(value);
+    // One post waits at a time and carries the latest value when it runs: a frame that writes
+    // many values (a fade) posts once per value, not once per write.
+    postedRendererValue_.store(value, std::memory_order_release);
+    if (rendererPostPending_.exchange(true, std::memory_order_acq_rel)) return;
+    MainQueue::async([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->rendererPostPending_.store(false, std::memory_order_seq_cst);
+        self->manValRender_->setValue(self->postedRendererValue_.load(std::memory_order_acquire));
     });
 }
 
@@ -340,14 +347,20 @@ void FloatValue::refreshMapDetailText() {
 
 void FloatValue::setValue(float value) {
     bool mappedToMIDI = map_ && map_->source == ParameterSource::midi;
-    renderMutexWrite([weak = weak_from_this(), value, mappedToMIDI] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->applyValue(value);
-        self->renderCache_.needsUpdate = true;
-        self->renderCache_.lastRenderedValue = sentinel;
-        if (mappedToMIDI) self->pendingMidiOverride_ = true;
-    });
+    auto write = [value, mappedToMIDI](FloatValue& self) {
+        self.applyValue(value);
+        self.renderCache_.needsUpdate = true;
+        self.renderCache_.lastRenderedValue = sentinel;
+        if (mappedToMIDI) self.pendingMidiOverride_ = true;
+    };
+    // Inside a frame the write applies at once; no closure is built for it.
+    if (isInRenderPass()) {
+        write(*this);
+    } else {
+        renderMutexWrite([weak = weak_from_this(), write] {
+            if (auto self = weak.lock()) write(*self);
+        });
+    }
     MainQueue::async([weak = weak_from_this(), value] {
         auto self = weak.lock();
         if (!self) return;
@@ -372,15 +385,10 @@ void FloatValue::applyValue(float value) {
     inputValue_.store(value, std::memory_order_relaxed);
     renderCache_.value = value;
     renderCache_.needsUpdate = false;
+    // The post also brings the mirror the manual value shown by views.
     postRendererValue(value);
     float manual = manualValue();
-    if (std::fabs(manual - value) > changeThreshold) {
-        manualValue_.store(value, std::memory_order_relaxed);
-        MainQueue::async([weak = weak_from_this(), value] {
-            auto self = weak.lock();
-            if (self && self->manValRender_->observerCount() >= 1) self->manValRender_->setValue(value);
-        });
-    }
+    if (std::fabs(manual - value) > changeThreshold) manualValue_.store(value, std::memory_order_relaxed);
 }
 
 void FloatValue::setInputValue(float value) {

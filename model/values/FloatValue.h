@@ -313,6 +313,9 @@ private:
     std::shared_ptr<MinMaxValue> scale_;
     std::atomic<float> inputValue_;
     std::atomic<float> manualValue_{0};
+    // The renderer-value post: the latest value and whether a post is waiting to carry it.
+    std::atomic<float> postedRendererValue_{0};
+    std::atomic<bool> rendererPostPending_{false};
     std::shared_ptr<TransferCurvePlayhead> transferCurvePlayhead_;
     std::shared_ptr<SnapshotEditMark> snapshotEditMark_;
 };

@@ -23,7 +23,7 @@ std::shared_ptr<BufferPool>& globalPool() {
 
 }  // namespace
 
-struct BufferPool::Shelf {
+struct BufferPool::Shelf final : TextureReturn {
     struct Key {
         int width;
         int height;
@@ -38,27 +38,39 @@ struct BufferPool::Shelf {
         std::uint64_t releasedAtFrame = 0;
     };
 
+    // The free textures of one key. An emptied list stays (with its capacity) while its key is
+    // in use, so that steady hand-outs and returns do not reach the heap.
+    struct List {
+        std::vector<Entry> entries;
+        std::uint64_t usedAtFrame = 0;
+    };
+
     std::mutex mutex;
-    std::map<Key, std::vector<Entry>> free;
+    std::map<Key, List> free;
     std::uint64_t frame = 0;
     int idleFrameLimit = 60;
 
-    void put(Texture&& texture, Fence&& fence) {
+    void takeBack(Texture&& texture, Fence&& fence) override {
         Key key{texture.width(), texture.height(), texture.format()};
         std::lock_guard lock(mutex);
-        free[key].push_back(Entry{std::move(texture), std::move(fence), frame});
+        List& list = free[key];
+        list.usedAtFrame = frame;
+        list.entries.push_back(Entry{std::move(texture), std::move(fence), frame});
     }
 
     std::optional<Entry> take(const Key& key) {
         std::lock_guard lock(mutex);
         auto found = free.find(key);
-        if (found == free.end() || found->second.empty()) return std::nullopt;
+        if (found == free.end()) return std::nullopt;
+        found->second.usedAtFrame = frame;
+        if (found->second.entries.empty()) return std::nullopt;
         // The most recently released texture is the likeliest to still be in caches.
-        Entry entry = std::move(found->second.back());
-        found->second.pop_back();
-        if (found->second.empty()) free.erase(found);
+        Entry entry = std::move(found->second.entries.back());
+        found->second.entries.pop_back();
         return entry;
     }
+
+    bool idle(std::uint64_t since) const { return frame - since > static_cast<std::uint64_t>(idleFrameLimit); }
 };
 
 std::shared_ptr<BufferPool> BufferPool::createGlobal(std::shared_ptr<GLContext> sharedContext, GLPixelFormat pixelFormat) {
@@ -106,12 +118,8 @@ std::shared_ptr<ImageBuffer> BufferPool::alloc(int width, int height, PixelForma
         texture = Texture::create(width, height, format);
         if (!texture) return nullptr;
     }
-    std::weak_ptr<Shelf> shelf = shelf_;
-    return ImageBuffer::makePooled(std::move(*texture), [shelf](Texture&& released, Fence&& fence) {
-        if (auto alive = shelf.lock())
-            alive->put(std::move(released), std::move(fence));
-        // Otherwise the pool is gone and the texture is deleted here.
-    });
+    // Once the pool is gone a dropped buffer's texture is deleted instead.
+    return ImageBuffer::makePooled(std::move(*texture), std::weak_ptr<TextureReturn>(shelf_));
 }
 
 void BufferPool::housekeeping() {
@@ -120,16 +128,16 @@ void BufferPool::housekeeping() {
         std::lock_guard lock(shelf_->mutex);
         ++shelf_->frame;
         for (auto it = shelf_->free.begin(); it != shelf_->free.end();) {
-            auto& entries = it->second;
+            auto& entries = it->second.entries;
             for (auto entry = entries.begin(); entry != entries.end();) {
-                if (shelf_->frame - entry->releasedAtFrame > static_cast<std::uint64_t>(shelf_->idleFrameLimit)) {
+                if (shelf_->idle(entry->releasedAtFrame)) {
                     expired.push_back(std::move(*entry));
                     entry = entries.erase(entry);
                 } else {
                     ++entry;
                 }
             }
-            it = entries.empty() ? shelf_->free.erase(it) : std::next(it);
+            it = entries.empty() && shelf_->idle(it->second.usedAtFrame) ? shelf_->free.erase(it) : std::next(it);
         }
     }
     // Deleted outside the lock; each texture finds a context for its own deletion.
@@ -137,7 +145,7 @@ void BufferPool::housekeeping() {
 }
 
 void BufferPool::purge() {
-    std::map<Shelf::Key, std::vector<Shelf::Entry>> all;
+    std::map<Shelf::Key, Shelf::List> all;
     {
         std::lock_guard lock(shelf_->mutex);
         all.swap(shelf_->free);
@@ -158,7 +166,7 @@ void BufferPool::setIdleFrameLimit(int frames) {
 std::size_t BufferPool::freeTextureCount() const {
     std::lock_guard lock(shelf_->mutex);
     std::size_t count = 0;
-    for (auto& [key, entries] : shelf_->free) count += entries.size();
+    for (auto& [key, list] : shelf_->free) count += list.entries.size();
     return count;
 }
 

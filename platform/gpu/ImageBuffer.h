@@ -12,6 +12,15 @@
 
 namespace quillora::gpu {
 
+// Takes back the textures of dropped pooled buffers (a pool's free list).
+class TextureReturn {
+public:
+    virtual void takeBack(Texture&& texture, Fence&& fence) = 0;
+
+protected:
+    ~TextureReturn() = default;
+};
+
 // A GL image passed along the render path (track outputs, previews, screenshots), held by
 // std::shared_ptr. It owns a texture; a pooled buffer hands the texture back to its pool when it
 // is dropped, on any thread, without GL calls. The producer calls markProduced() after rendering
@@ -37,6 +46,9 @@ public:
     static std::shared_ptr<ImageBuffer> make(Texture texture);
     // A buffer whose texture goes to the recycler when the buffer is dropped.
     static std::shared_ptr<ImageBuffer> makePooled(Texture texture, Recycler recycler);
+    // The same, giving the texture back to `home` while it lives (deleted otherwise). Buffer and
+    // fence storage is recycled, so that buffers made every frame do not reach the heap.
+    static std::shared_ptr<ImageBuffer> makePooled(Texture texture, std::weak_ptr<TextureReturn> home);
 
     ~ImageBuffer();
     ImageBuffer(const ImageBuffer&) = delete;
@@ -77,10 +89,17 @@ public:
     bool hasPendingFence() const;
 
 private:
-    ImageBuffer(Texture texture, Recycler recycler);
+    struct Private {
+        explicit Private() = default;
+    };
 
+public:
+    ImageBuffer(Private, Texture texture, Recycler recycler, std::weak_ptr<TextureReturn> home);
+
+private:
     Texture texture_;
     Recycler recycler_;
+    std::weak_ptr<TextureReturn> home_;
     Rect srcRect_;
     bool flipped_ = false;
     std::uint64_t contentTimestamp_ = 0;

@@ -174,6 +174,13 @@ struct ISFGLScene::State {
     std::map<std::string, std::unique_ptr<CubeTexture>, std::less<>> cubeImports;
     std::map<std::string, std::shared_ptr<gpu::ImageBuffer>, std::less<>> targets;
     std::vector<std::shared_ptr<gpu::ImageBuffer>> retiredTargets;
+    // Each pass's size and format for the frame being drawn; kept to spare an allocation a frame.
+    struct PassPlan {
+        int width = 0;
+        int height = 0;
+        gpu::PixelFormat format = gpu::PixelFormat::RGBA8;
+    };
+    std::vector<PassPlan> passPlans;
     std::shared_ptr<gpu::ImageBuffer> placeholder;
     std::unique_ptr<CubeTexture> placeholderCube;
     std::shared_ptr<gpu::BufferPool> ownPool;
@@ -683,12 +690,8 @@ bool ISFGLScene::renderToBuffer(const std::shared_ptr<gpu::ImageBuffer>& output,
     // Every pass size is settled before anything is allocated, so that a frame over the texture
     // budget is refused whole.
     const std::vector<ISFPass>& passes = s.doc->passes();
-    struct PassPlan {
-        int width = 0;
-        int height = 0;
-        gpu::PixelFormat format = gpu::PixelFormat::RGBA8;
-    };
-    std::vector<PassPlan> plans(passes.size());
+    std::vector<State::PassPlan>& plans = s.passPlans;
+    plans.assign(passes.size(), State::PassPlan());
     std::map<std::string_view, std::uint64_t> targetBytes;
     for (size_t index = 0; index < passes.size(); ++index) {
         const ISFPass& pass = passes[index];
@@ -703,7 +706,7 @@ bool ISFGLScene::renderToBuffer(const std::shared_ptr<gpu::ImageBuffer>& output,
             s.lastRuntimeError = message;
             s.errors["passErrLog"] = message;
         }
-        PassPlan& plan = plans[index];
+        State::PassPlan& plan = plans[index];
         plan.width = w.ok() ? clampDimension(w.value) : width;
         plan.height = h.ok() ? clampDimension(h.value) : height;
         // A buffer of 16384² float pixels would be 4 GiB; very large areas shrink in proportion.

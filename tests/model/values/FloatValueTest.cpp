@@ -21,6 +21,7 @@
 #include "model/values/CombineLayer.h"
 #include "model/values/KeyedDebouncer.h"
 #include "platform/clock/RenderClock.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/coding/StoredLimits.h"
 #include "tests/model/support/FakeTimelineAutomation.h"
@@ -77,6 +78,25 @@ TEST(FloatValueTest, SetValueArrivesThroughTheWriteQueue) {
     EXPECT_EQ(value->renderCache().lastRenderedValue, FloatValue::sentinel);
     MainQueue::drain();
     EXPECT_FLOAT_EQ(value->manValRender().value(), 0.3f);
+}
+
+// A frame writing one value many times (a fade) leaves one renderer-value post waiting, which
+// carries the last value; once it has run, the next write posts again.
+TEST(FloatValueTest, WritesInAFrameShareOneRendererPostCarryingTheLastValue) {
+    auto value = FloatValue::create(0);
+    MainQueue::drain();
+    for (float last : {0.4f, 0.7f}) {
+        runFrame([&] {
+            value->setValue(0.1f);
+            value->setValue(0.2f);
+            value->setValue(last);
+        });
+        // The mirror post plus each set's own activity post (work an earlier test's timers post
+        // may come on top), never a mirror post per write.
+        EXPECT_LT(MainQueue::drain(), 2 * 3);
+        EXPECT_FLOAT_EQ(value->manValRender().value(), last);
+        EXPECT_FLOAT_EQ(value->inputValue(), last);
+    }
 }
 
 TEST(FloatValueTest, AnUnsmoothedUnmappedSetAlsoSetsTheRenderedValue) {

@@ -54,6 +54,33 @@ TEST_F(BufferPoolTest, ReusesAReleasedTextureOfTheSameSizeAndFormat) {
     EXPECT_EQ(filter, GL_LINEAR);
 }
 
+// Dropped buffers' storage and textures come back; live buffers never share either, and a
+// buffer made in recycled storage starts fresh (no fence of its predecessor).
+TEST_F(BufferPoolTest, RecycledBuffersAreNeverHandedOutTwice) {
+    std::vector<std::shared_ptr<ImageBuffer>> live;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 3; ++i) {
+            auto buffer = pool.allocBuffer(8, 8);
+            ASSERT_TRUE(buffer);
+            EXPECT_FALSE(buffer->hasPendingFence());
+            buffer->markProduced();
+            live.push_back(std::move(buffer));
+        }
+        for (size_t a = 0; a < live.size(); ++a)
+            for (size_t b = a + 1; b < live.size(); ++b) {
+                EXPECT_NE(live[a].get(), live[b].get());
+                EXPECT_NE(live[a]->textureId(), live[b]->textureId());
+            }
+        // Keep one of every three: the rest go back for the next round.
+        std::vector<std::shared_ptr<ImageBuffer>> kept;
+        for (size_t i = 0; i < live.size(); i += 3) kept.push_back(live[i]);
+        live = std::move(kept);
+    }
+    live.clear();
+    EXPECT_GE(pool.freeTextureCount(), 3u);
+}
+
 TEST_F(BufferPoolTest, KeepsDifferentSizesAndFormatsApart) {
     auto released = pool.allocBuffer(8, 8);
     ASSERT_TRUE(released);
