@@ -20,6 +20,7 @@
 #include "platform/coding/Codable.h"
 #include "platform/coding/JSONCoding.h"
 #include "platform/coding/StoredLimits.h"
+#include "platform/coding/StoredLists.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/undo/UndoManager.h"
 
@@ -345,7 +346,14 @@ std::shared_ptr<VideoEffect> VideoEffect::decode(const Decoder& decoder) {
     std::optional<TimeMultiplier> timeMultiplier = container.decodeLeniently<TimeMultiplier>("time_multiplier");
     std::optional<UUID> id = container.decodeLeniently<UUID>("id");
     std::optional<bool> folded = container.decodeLeniently<bool>("is_folded");
-    auto groups = container.decodeLeniently<std::vector<std::string>>("expanded_parameter_groups");
+    // Groups name parameters of the slot's shader: no more of them than it may have parameters.
+    std::optional<std::vector<std::string>> groups;
+    try {
+        groups = decodeBoundedListIfPresent<std::string>(container, "expanded_parameter_groups",
+                                                         limits::maximumShaderParameters);
+    } catch (const DecodingError&) {
+        groups = std::nullopt;
+    }
     std::optional<OpaqueStoredForm> frozenMetadata = OpaqueStoredForm::decodeObjectLeniently(container, "frozen_metadata");
     std::optional<std::string> nameOverride = container.decodeLeniently<std::string>("name_override");
     std::optional<OpaqueStoredForm> inputSource = OpaqueStoredForm::decodeObjectLeniently(container, "input_source");

@@ -442,5 +442,21 @@ TEST(VideoEffectTest, PastedTextIsCappedAndNestingBounded) {
     testing::settle();
 }
 
+TEST(VideoEffectTest, ExpandedGroupsAreReadUpToTheParameterCap) {
+    struct Case {
+        json groups;
+        size_t expected;
+    };
+    json many = json::array();
+    for (size_t i = 0; i < limits::maximumShaderParameters + 10; ++i) many.push_back("g" + std::to_string(i));
+    for (const Case& c : {Case{json::array({"a", "b", "a"}), 2}, Case{json::array({"a", 3}), 0}, Case{"a", 0},
+                          Case{many, limits::maximumShaderParameters}}) {
+        json stored = {{"is_enabled", true}, {"renderer", {{"empty", json::object()}}}, {"expanded_parameter_groups", c.groups}};
+        EXPECT_EQ(decodeFromJSON<std::shared_ptr<VideoEffect>>(stored)->expandedParameterGroups->size(), c.expected)
+            << c.groups.dump().substr(0, 40);
+    }
+    testing::settle();
+}
+
 }  // namespace
 }  // namespace quillora
