@@ -276,6 +276,7 @@ void VideoEffect::tearDown() {
     if (auto slot = current.nestedEffect()) slot->tearDown();
     if (auto nested = current.nestedChain()) nested->tearDown();
     if (auto object = current.payloadObject()) object->tearDown();
+    mixer_->releaseGPUResources();
     renderer = ISFRenderWrapper();
 }
 
@@ -286,6 +287,7 @@ void VideoEffect::releaseShaderScenes() {
     if (auto slot = current.nestedEffect()) slot->releaseShaderScenes();
     if (auto nested = current.nestedChain()) nested->releaseShaderScenes();
     if (auto object = current.payloadObject()) object->releaseShaderScenes();
+    mixer_->releaseGPUResources();
 }
 
 void VideoEffect::regenerateIDs() {

@@ -128,8 +128,10 @@ public:
     // receiver, a nested chain.
     void start();
     void stop();
-    // Releases the GPU resources and leaves the slot holding `empty`.
+    // Releases the GPU resources (the mixer's blend scenes included) and leaves the slot
+    // holding `empty`.
     void tearDown();
+    // Drops compiled shader scenes and the mixer's blend scenes; they are built again on use.
     void releaseShaderScenes();
     // Fresh identifiers for the slot and everything its renderer owns; run after a copy.
     void regenerateIDs();

@@ -458,5 +458,19 @@ TEST(VideoEffectTest, ExpandedGroupsAreReadUpToTheParameterCap) {
     testing::settle();
 }
 
+TEST(VideoEffectTest, ReleasingAndTearingDownDropTheMixersBlendScenes) {
+    using Release = void (VideoEffect::*)();
+    for (Release release : {&VideoEffect::releaseShaderScenes, &VideoEffect::tearDown}) {
+        auto slot = VideoEffect::createEffect(ISFRenderWrapper());
+        // Stands for the blend pass state; only its ownership is looked at.
+        auto token = std::make_shared<int>(0);
+        slot->mixer()->blendState() =
+            std::shared_ptr<ISFMixerBlendState>(token, reinterpret_cast<ISFMixerBlendState*>(token.get()));
+        ((*slot).*release)();
+        testing::settle();
+        EXPECT_EQ(token.use_count(), 1);
+    }
+}
+
 }  // namespace
 }  // namespace quillora
