@@ -82,7 +82,10 @@ bool operator==(const ISFRenderWrapper& a, const ISFRenderWrapper& b) {
     if (auto nested = a.nestedChain()) return b.nestedChain() && nested->id == b.nestedChain()->id;
     auto left = a.payloadObject();
     auto right = b.payloadObject();
-    if (!left || !right) return left == right;
+    // These kinds have no identifier of their own, whatever their stored form carries.
+    if (!left || !right || a.kind_ == ISFRenderWrapper::Kind::feedback ||
+        a.kind_ == ISFRenderWrapper::Kind::textureResizer)
+        return left == right;
     auto leftId = left->id();
     auto rightId = right->id();
     if (leftId && rightId) return *leftId == *rightId;

@@ -7,7 +7,11 @@
 #include "model/chain/ChainWalkStep.h"
 #include "model/chain/VisitedChains.h"
 #include "model/global/RenderMutex.h"
+#include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterIndexEntry.h"
+#include "model/parameters/ParameterSource.h"
+#include "model/parameters/ParameterSourceData.h"
+#include "model/parameters/RendererIndexSource.h"
 #include "model/parameters/VideoEffectIndexEntries.h"
 #include "model/track/ISFMixer.h"
 #include "model/track/RendererPayload.h"
@@ -15,7 +19,10 @@
 #include "model/values/FloatValue.h"
 #include "platform/coding/Codable.h"
 #include "platform/coding/JSONCoding.h"
+#include "platform/coding/StoredLimits.h"
+#include "platform/coding/StoredLists.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/undo/UndoManager.h"
 
 namespace quillora {
 
@@ -122,6 +129,106 @@ std::vector<std::shared_ptr<MappableParameter>> VideoEffect::mappableParameters(
     return {};
 }
 
+std::vector<std::shared_ptr<Parameter>> VideoEffect::parameters() const {
+    const ISFRenderWrapper& current = runningRenderer();
+    std::vector<std::shared_ptr<Parameter>> list = VideoEffectIndexEntries::sceneParameters(current);
+    if (!list.empty() || current.kind() != ISFRenderWrapper::Kind::gpuEffect) return list;
+    if (auto* source = dynamic_cast<const RendererIndexSource*>(current.payloadObject().get())) {
+        VideoEffectIndexEntries::Renderer fields = source->indexRenderer();
+        if (auto* native = std::get_if<VideoEffectIndexEntries::NativeEffect>(&fields)) return native->parameters;
+    }
+    return {};
+}
+
+void VideoEffect::setEnabled(bool state, UndoManager* undoManager) {
+    if (state == isEnabled.get()) return;
+    if (undoManager)
+        UndoManager::registerUndoAction(
+            state ? "Enable Effect" : "Disable Effect",
+            [slot = shared_from_this(), state, undoManager] { slot->setEnabled(!state, undoManager); }, undoManager,
+            this);
+    isEnabled = state;
+}
+
+void VideoEffect::rename(std::optional<std::string> newOverride, UndoManager* undoManager) {
+    if (newOverride == nameOverride.get()) return;
+    if (undoManager)
+        UndoManager::registerUndoAction(
+            "Rename Effect",
+            [slot = shared_from_this(), previous = nameOverride.get(), undoManager] {
+                slot->rename(previous, undoManager);
+            },
+            undoManager, this);
+    nameOverride = std::move(newOverride);
+}
+
+namespace {
+
+void appendFlattened(std::vector<std::shared_ptr<VideoEffect>>& result,
+                     const std::vector<std::shared_ptr<VideoEffect>>& slots) {
+    for (const auto& slot : slots) {
+        if (!slot) continue;
+        result.push_back(slot);
+        auto nested = slot->renderer.get().nestedChain();
+        if (!nested) continue;
+        ChainWalkStep<chainwalk::Lookup> step(nested->id);
+        if (!step) continue;
+        appendFlattened(result, nested->videoEffects.get());
+        appendFlattened(result, nested->preFeedback.get());
+        appendFlattened(result, nested->postFeedback.get());
+    }
+}
+
+void clearMappingTo(FloatValue* value, ParameterSource source, int64_t channel) {
+    if (!value) return;
+    const std::optional<ParameterSourceData>& map = value->map();
+    if (map && map->source == source && map->channel == channel) value->setMap(std::nullopt);
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<VideoEffect>> VideoEffect::flattenedEffects(
+    const std::vector<std::shared_ptr<VideoEffect>>& slots) {
+    std::vector<std::shared_ptr<VideoEffect>> result;
+    appendFlattened(result, slots);
+    return result;
+}
+
+void VideoEffect::removeChainMacroMappings(int64_t channel) {
+    removeMacroMappings(ParameterSource::chainMacro, channel);
+}
+
+void VideoEffect::removeTrackMacroMappings(int64_t channel) {
+    removeMacroMappings(ParameterSource::trackMacro, channel);
+}
+
+void VideoEffect::removeMacroMappings(ParameterSource source, int64_t channel) {
+    ChainWalkStep<chainwalk::Lookup> step(id);
+    if (!step) return;
+    const ISFRenderWrapper& current = renderer.get();
+    for (const auto& parameter : VideoEffectIndexEntries::sceneParameters(current))
+        if (parameter) clearMappingTo(parameter->value.get<FloatValue>(), source, channel);
+    clearMappingTo(mixer_->dryWet().get(), source, channel);
+    // A nested slot's own blend stage follows the deleted macro as well.
+    if (auto slot = current.nestedEffect()) slot->removeMacroMappings(source, channel);
+    auto nested = current.nestedChain();
+    if (!nested) return;
+    ChainWalkStep<chainwalk::Lookup> chainStep(nested->id);
+    if (!chainStep) return;
+    for (const Chain::EffectList* list :
+         {&nested->videoEffects.get(), &nested->preFeedback.get(), &nested->postFeedback.get()})
+        for (const auto& slot : *list)
+            if (slot) slot->removeMacroMappings(source, channel);
+}
+
+std::string VideoEffect::pasteboardText() const { return encodeToBytes(*this); }
+
+std::shared_ptr<VideoEffect> VideoEffect::fromPastedText(std::string_view text) {
+    if (text.size() > limits::maximumPastedEffectBytes)
+        throw DecodingError::dataCorrupted(DecodingError::Context{{}, "The pasted effect is too large", nullptr});
+    return decodeFromBytes<std::shared_ptr<VideoEffect>>(text);
+}
+
 void VideoEffect::start() {
     ChainWalkStep<chainwalk::Start> step(id);
     if (!step) return;
@@ -169,6 +276,7 @@ void VideoEffect::tearDown() {
     if (auto slot = current.nestedEffect()) slot->tearDown();
     if (auto nested = current.nestedChain()) nested->tearDown();
     if (auto object = current.payloadObject()) object->tearDown();
+    mixer_->releaseGPUResources();
     renderer = ISFRenderWrapper();
 }
 
@@ -179,6 +287,7 @@ void VideoEffect::releaseShaderScenes() {
     if (auto slot = current.nestedEffect()) slot->releaseShaderScenes();
     if (auto nested = current.nestedChain()) nested->releaseShaderScenes();
     if (auto object = current.payloadObject()) object->releaseShaderScenes();
+    mixer_->releaseGPUResources();
 }
 
 void VideoEffect::regenerateIDs() {
@@ -239,7 +348,14 @@ std::shared_ptr<VideoEffect> VideoEffect::decode(const Decoder& decoder) {
     std::optional<TimeMultiplier> timeMultiplier = container.decodeLeniently<TimeMultiplier>("time_multiplier");
     std::optional<UUID> id = container.decodeLeniently<UUID>("id");
     std::optional<bool> folded = container.decodeLeniently<bool>("is_folded");
-    auto groups = container.decodeLeniently<std::vector<std::string>>("expanded_parameter_groups");
+    // Groups name parameters of the slot's shader: no more of them than it may have parameters.
+    std::optional<std::vector<std::string>> groups;
+    try {
+        groups = decodeBoundedListIfPresent<std::string>(container, "expanded_parameter_groups",
+                                                         limits::maximumShaderParameters);
+    } catch (const DecodingError&) {
+        groups = std::nullopt;
+    }
     std::optional<OpaqueStoredForm> frozenMetadata = OpaqueStoredForm::decodeObjectLeniently(container, "frozen_metadata");
     std::optional<std::string> nameOverride = container.decodeLeniently<std::string>("name_override");
     std::optional<OpaqueStoredForm> inputSource = OpaqueStoredForm::decodeObjectLeniently(container, "input_source");

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/modulation/TimeMultiplier.h"
@@ -28,6 +30,9 @@ class ImageBuffer;
 class Chain;
 class ISFMixer;
 class MappableParameter;
+class Parameter;
+class UndoManager;
+enum class ParameterSource : uint8_t;
 class Project;
 class Track;
 class VisitedChains;
@@ -93,13 +98,40 @@ public:
     TrackType suggestedTrackType() const;
     // The mappable values of the renderer (a nested slot's included).
     std::vector<std::shared_ptr<MappableParameter>> mappableParameters() const;
+    // The parameters of the renderer's shader scene, else a native effect's own; on the main
+    // thread from the published renderer, elsewhere from the render copy.
+    std::vector<std::shared_ptr<Parameter>> parameters() const;
+
+    // Main thread. Nothing happens (and no undo step is registered) when the value is unchanged;
+    // undoing registers the redo.
+    void setEnabled(bool state, UndoManager* undoManager);
+    void rename(std::optional<std::string> newOverride, UndoManager* undoManager);
+
+    // Each slot followed by the slots of the chain it embeds (main, pre- and post-feedback
+    // lists), depth first. A chain met again on its own path is not entered twice.
+    static std::vector<std::shared_ptr<VideoEffect>> flattenedEffects(
+        const std::vector<std::shared_ptr<VideoEffect>>& slots);
+
+    // When a macro is deleted: clears the mappings to that macro channel on the renderer's
+    // shader float parameters and the mixer's dry/wet, in nested slots and embedded chains at
+    // any depth too.
+    void removeChainMacroMappings(int64_t channel);
+    void removeTrackMacroMappings(int64_t channel);
+
+    // The drag and pasteboard form: the stored form as JSON text.
+    std::string pasteboardText() const;
+    // A slot read from pasted or downloaded text. Text over limits::maximumPastedEffectBytes is
+    // refused before it is parsed; nesting is bounded as in any stored slot. Throws DecodingError.
+    static std::shared_ptr<VideoEffect> fromPastedText(std::string_view text);
 
     // Wakes and puts to sleep the live input: a video on the main queue, a camera, an NDI
     // receiver, a nested chain.
     void start();
     void stop();
-    // Releases the GPU resources and leaves the slot holding `empty`.
+    // Releases the GPU resources (the mixer's blend scenes included) and leaves the slot
+    // holding `empty`.
     void tearDown();
+    // Drops compiled shader scenes and the mixer's blend scenes; they are built again on use.
     void releaseShaderScenes();
     // Fresh identifiers for the slot and everything its renderer owns; run after a copy.
     void regenerateIDs();
@@ -113,6 +145,7 @@ public:
 
 private:
     void installRenderCopies();
+    void removeMacroMappings(ParameterSource source, int64_t channel);
     template <class Write>
     void writeRenderSide(Write write);
 

@@ -22,6 +22,8 @@ inline constexpr int maximumChainNesting = 32;
 inline constexpr std::size_t maximumChainEffects = 4096;
 // Stored macros of one chain or track; only the first few are ever enabled.
 inline constexpr std::size_t maximumChainMacros = 64;
+// One effect slot pasted or downloaded as text.
+inline constexpr std::size_t maximumPastedEffectBytes = 16u * 1024u * 1024u;
 // 3-D objects of one chain.
 inline constexpr std::size_t maximumChainObjects = 4096;
 // Entries of one keyed table of a chain (a snapshot's states, exposed parameters).
@@ -57,6 +59,8 @@ inline constexpr std::size_t maximumDefaultsFileBytes = 64u * 1024u * 1024u;
 inline constexpr std::uint64_t maximumShaderTextureBytes = 1024ull * 1024ull * 1024ull;
 // A shader source file read for a project's embedded backup or compared with one.
 inline constexpr std::size_t maximumShaderSourceBytes = 8u * 1024u * 1024u;
+// The metadata sidecar of a user shader file.
+inline constexpr std::size_t maximumShaderSidecarBytes = 1024u * 1024u;
 // Category names of one shader record.
 inline constexpr std::size_t maximumShaderCategories = 1024;
 // Parameters of one shader effect.

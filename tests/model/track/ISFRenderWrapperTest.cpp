@@ -77,6 +77,14 @@ TEST(ISFRenderWrapperTest, EqualityAndHash) {
     auto feedbackB = read(R"({"feedback":{"_0":{"amount":1}}})");
     EXPECT_NE(feedbackA, feedbackB);
     EXPECT_EQ(feedbackA, feedbackA);
+    // Not even when their stored forms carry the same "id": equal values must hash alike.
+    for (const char* kind : {"feedback", "textureResizer"}) {
+        std::string text = std::string(R"({")") + kind + R"(":{"_0":{"id":"6B1C2A44-2F0E-4C57-9E3B-1D2C3B4A5F60"}}})";
+        auto first = read(text.c_str());
+        auto second = read(text.c_str());
+        EXPECT_NE(first, second) << kind;
+        EXPECT_EQ(first, first) << kind;
+    }
     EXPECT_EQ(read(R"({"textureResizer":{"_0":{}}})").hashRenderer(),
               read(R"({"textureResizer":{"_0":{}}})").hashRenderer());
     EXPECT_EQ(ISFRenderWrapper(), ISFRenderWrapper());

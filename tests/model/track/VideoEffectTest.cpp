@@ -21,7 +21,10 @@
 #include "model/values/BoolValue.h"
 #include "model/values/FloatValue.h"
 #include "platform/coding/JSONCoding.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/RendererIndexSource.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/undo/UndoManager.h"
 #include "tests/model/support/RenderFrameDriver.h"
 #include "tests/model/track/FakeRendererPayload.h"
 
@@ -325,6 +328,148 @@ TEST(VideoEffectTest, SuggestedTrackType) {
     EXPECT_EQ(VideoEffect::createEffect(ISFRenderWrapper())->suggestedTrackType(), TrackType::effectBus);
     auto sdf = testing::slotWith(Kind::sdf, std::make_shared<testing::FakeRendererPayload>(), EffectType::effect);
     EXPECT_EQ(sdf->suggestedTrackType(), TrackType::threeD);
+}
+
+TEST(VideoEffectTest, SwitchAndRenameUndoAndRedo) {
+    auto slot = VideoEffect::createEffect(ISFRenderWrapper());
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    slot->setEnabled(true, &undo);
+    slot->rename(std::nullopt, &undo);
+    EXPECT_FALSE(undo.canUndo());
+
+    slot->setEnabled(false, &undo);
+    EXPECT_EQ(undo.undoActionName(), "Disable Effect");
+    undo.undo();
+    EXPECT_TRUE(slot->isEnabled.get());
+    undo.redo();
+    EXPECT_FALSE(slot->isEnabled.get());
+
+    slot->rename("Glow", &undo);
+    slot->rename("Glow", &undo);
+    EXPECT_EQ(undo.undoActionName(), "Rename Effect");
+    slot->rename(" ", &undo);
+    EXPECT_EQ(slot->name(), " ");
+    slot->rename("", nullptr);
+    EXPECT_EQ(slot->name(), "Empty");
+    undo.undo();
+    EXPECT_EQ(slot->nameOverride.get(), std::optional<std::string>("Glow"));
+    undo.undo();
+    EXPECT_EQ(slot->nameOverride.get(), std::nullopt);
+    testing::settle();
+}
+
+TEST(VideoEffectTest, FlatteningVisitsEmbeddedChainsDepthFirst) {
+    auto named = [](const char* name) {
+        auto slot = VideoEffect::createEffect(ISFRenderWrapper());
+        slot->nameOverride = std::string(name);
+        return slot;
+    };
+    auto e = named("E");
+    auto f = named("F");
+    auto innerChain = Chain::createWithEffects({e});
+    innerChain->postFeedback = Chain::EffectList{f};
+    auto c = VideoEffect::createLayer(ISFRenderWrapper::chain(innerChain));
+    c->nameOverride = std::string("C");
+    auto d = named("D");
+    auto outerChain = Chain::createWithEffects({c, d});
+    auto a = VideoEffect::createLayer(ISFRenderWrapper::chain(outerChain));
+    a->nameOverride = std::string("A");
+    auto b = named("B");
+    // A chain that holds itself is entered once.
+    innerChain->preFeedback = Chain::EffectList{VideoEffect::createLayer(ISFRenderWrapper::chain(innerChain))};
+
+    std::string order;
+    for (const auto& slot : VideoEffect::flattenedEffects({a, b}))
+        order += slot->nameOverride.get().value_or("(loop)");
+    EXPECT_EQ(order, "ACE(loop)FDB");
+    innerChain->preFeedback = Chain::EffectList{};
+    testing::settle();
+}
+
+// A payload whose shader scene holds the given parameters.
+class ScenePayload : public testing::FakeRendererPayload, public RendererIndexSource {
+public:
+    std::vector<std::shared_ptr<Parameter>> indexSceneParameters() const override { return scene; }
+    std::vector<std::shared_ptr<Parameter>> scene;
+};
+
+TEST(VideoEffectTest, RemovingMacroMappingsClearsOnlyThatMacroAtAnyDepth) {
+    auto mapped = [](ParameterSource source, int64_t channel) {
+        auto value = FloatValue::create(0.5f);
+        value->setMap(ParameterSourceData(source, channel));
+        return Parameter::create("amount", ParameterType::float_, value);
+    };
+    auto floatOf = [](const std::shared_ptr<Parameter>& parameter) { return parameter->value.get<FloatValue>(); };
+    auto payload = std::make_shared<ScenePayload>();
+    payload->scene = {mapped(ParameterSource::chainMacro, 2), mapped(ParameterSource::chainMacro, 3),
+                      mapped(ParameterSource::trackMacro, 2)};
+    auto deep = testing::slotWith(Kind::isf, payload);
+    deep->mixer()->dryWet()->setMap(ParameterSourceData(ParameterSource::chainMacro, 2));
+    auto nested = VideoEffect::createEffect(ISFRenderWrapper::effect(deep));
+    auto inner = Chain::create();
+    inner->postFeedback = Chain::EffectList{nested};
+    auto outer = VideoEffect::createLayer(ISFRenderWrapper::chain(Chain::createWithEffects(
+        {VideoEffect::createLayer(ISFRenderWrapper::chain(inner))})));
+
+    outer->removeChainMacroMappings(2);
+    EXPECT_FALSE(floatOf(payload->scene[0])->map());
+    EXPECT_TRUE(floatOf(payload->scene[1])->map());
+    EXPECT_TRUE(floatOf(payload->scene[2])->map());
+    EXPECT_FALSE(deep->mixer()->dryWet()->map());
+    outer->removeTrackMacroMappings(2);
+    EXPECT_FALSE(floatOf(payload->scene[2])->map());
+    EXPECT_TRUE(floatOf(payload->scene[1])->map());
+    EXPECT_EQ(deep->parameters(), payload->scene);
+    testing::settle();
+}
+
+TEST(VideoEffectTest, PastedTextIsCappedAndNestingBounded) {
+    auto slot = read(fixture("slot_full.json"));
+    auto pasted = VideoEffect::fromPastedText(slot->pasteboardText());
+    EXPECT_EQ(pasted->id, slot->id);
+    EXPECT_EQ(pasted->name(), slot->name());
+
+    std::string padded = slot->pasteboardText();
+    padded.insert(padded.size() - 1, std::string(",\"pad\":\"") + std::string(limits::maximumPastedEffectBytes, 'x') + "\"");
+    EXPECT_THROW(VideoEffect::fromPastedText(padded), DecodingError);
+
+    std::string deep = R"({"is_enabled":true,"renderer":{"empty":{}}})";
+    for (int level = 0; level <= limits::maximumChainNesting; ++level)
+        deep = R"({"is_enabled":true,"renderer":{"effect":{"_0":)" + deep + "}}}";
+    EXPECT_THROW(VideoEffect::fromPastedText(deep), DecodingError);
+    EXPECT_THROW(VideoEffect::fromPastedText("[" + std::string(100'000, '[')), DecodingError);
+    testing::settle();
+}
+
+TEST(VideoEffectTest, ExpandedGroupsAreReadUpToTheParameterCap) {
+    struct Case {
+        json groups;
+        size_t expected;
+    };
+    json many = json::array();
+    for (size_t i = 0; i < limits::maximumShaderParameters + 10; ++i) many.push_back("g" + std::to_string(i));
+    for (const Case& c : {Case{json::array({"a", "b", "a"}), 2}, Case{json::array({"a", 3}), 0}, Case{"a", 0},
+                          Case{many, limits::maximumShaderParameters}}) {
+        json stored = {{"is_enabled", true}, {"renderer", {{"empty", json::object()}}}, {"expanded_parameter_groups", c.groups}};
+        EXPECT_EQ(decodeFromJSON<std::shared_ptr<VideoEffect>>(stored)->expandedParameterGroups->size(), c.expected)
+            << c.groups.dump().substr(0, 40);
+    }
+    testing::settle();
+}
+
+TEST(VideoEffectTest, ReleasingAndTearingDownDropTheMixersBlendScenes) {
+    using Release = void (VideoEffect::*)();
+    for (Release release : {&VideoEffect::releaseShaderScenes, &VideoEffect::tearDown}) {
+        auto slot = VideoEffect::createEffect(ISFRenderWrapper());
+        // Stands for the blend pass state; only its ownership is looked at.
+        auto token = std::make_shared<int>(0);
+        slot->mixer()->blendState() =
+            std::shared_ptr<ISFMixerBlendState>(token, reinterpret_cast<ISFMixerBlendState*>(token.get()));
+        ((*slot).*release)();
+        testing::settle();
+        EXPECT_EQ(token.use_count(), 1);
+    }
 }
 
 }  // namespace
