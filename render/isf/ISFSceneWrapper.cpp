@@ -991,4 +991,6 @@ void ISFSceneWrapper::registerPayloadReader() {
     });
 }
 
+bool ISFSceneWrapper::liesInShaderFolders(const fs::path& path) { return quillora::liesInShaderFolders(path); }
+
 }  // namespace quillora

@@ -69,6 +69,9 @@ public:
     static constexpr uint16_t continuousTimeX1 = 256;
 
     // None of them touches the GPU.
+    // Whether an absolute path lies inside the application's shader folders (or the folder a
+    // project's shaders were unpacked into): the only places shader files are read from.
+    static bool liesInShaderFolders(const std::filesystem::path& path);
     static std::shared_ptr<ISFSceneWrapper> initBundled(std::string name);
     // Throws a value-not-found DecodingError "Failed to save ISF file" when the record cannot be
     // written to disk.

@@ -25,13 +25,6 @@ using Folder = QuilloraFileManager::SubFolder;
 
 const char* text(bool value) { return value ? "true" : "false"; }
 
-// The folders the shader wrapper reads shader files from.
-bool liesInShaderFolders(const fs::path& path) {
-    for (Folder folder : {Folder::customISF, Folder::shaders, Folder::shadersTemp})
-        if (SafePath::isInside(QuilloraFileManager::folderURL(folder), path)) return true;
-    return false;
-}
-
 bool isRegularFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
@@ -47,7 +40,7 @@ std::optional<fs::path> LibraryShaderSlot::resolvedShaderFile(std::string_view i
     if (id.empty() || id.find('\0') != std::string_view::npos) return std::nullopt;
     fs::path path(id);
     // A relative path would resolve against whatever the working folder happens to be.
-    if (!path.is_absolute() || !liesInShaderFolders(path)) return std::nullopt;
+    if (!path.is_absolute() || !ISFSceneWrapper::liesInShaderFolders(path)) return std::nullopt;
     std::error_code error;
     fs::path resolved = fs::weakly_canonical(path, error);
     if (error) return std::nullopt;
@@ -66,7 +59,7 @@ fs::path LibraryShaderSlot::sidecarPath(const fs::path& shaderFile) {
 
 std::optional<std::string> LibraryShaderSlot::sidecarFilename(const fs::path& shaderFile) {
     fs::path sidecar = sidecarPath(shaderFile);
-    if (!liesInShaderFolders(sidecar)) return std::nullopt;
+    if (!ISFSceneWrapper::liesInShaderFolders(sidecar)) return std::nullopt;
     auto bytes = WholeFile::read(sidecar, limits::maximumShaderSidecarBytes);
     if (!bytes) return std::nullopt;
     try {
