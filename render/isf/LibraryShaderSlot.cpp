@@ -21,7 +21,6 @@ namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-using Folder = QuilloraFileManager::SubFolder;
 
 const char* text(bool value) { return value ? "true" : "false"; }
 
