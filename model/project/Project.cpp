@@ -14,6 +14,7 @@
 #include "model/sources/AudioAnalysisTable.h"
 #include "model/sources/MIDIParameterMappings.h"
 #include "model/sources/TimelineAutomation.h"
+#include "model/track/ISFMixer.h"
 #include "model/track/Track.h"
 #include "model/track/TrackColor.h"
 #include "model/values/FloatValue.h"
@@ -63,7 +64,10 @@ Project::Project(Token)
       globalTimeValue(FloatValue::create(0.5f)),
       time_(std::make_shared<GlobalTime>()),
       midiManager_(std::make_shared<MIDIParameterMappings>()),
-      modSources_(std::make_shared<ManualModSources>()) {}
+      modSources_(std::make_shared<ManualModSources>()) {
+    // Made once and never replaced: the render side lays previews over the chain with it.
+    previewMixer = ISFMixer::create(ISFMixer::defaultLayerBlendMode(), false);
+}
 
 Project::~Project() = default;
 

@@ -238,7 +238,8 @@ public:
     void refreshParameterIndex();
 
     // Track and effect edits, MIDI and keyboard mappings of copies, presets, eject all (main thread).
-    // The mixer whose blend the add browser previews; new layers take its settings.
+    // The mixer whose blend the add browser previews; new layers take its settings. Made with
+    // the project and never replaced, so the render side reads it as it is.
     std::shared_ptr<ISFMixer> previewMixer;
     // Inserts at the index (the end without one, clamped to the count); the track's colour
     // nuance counts the tracks of its colour. Registers "Add Track".

@@ -71,16 +71,6 @@ void renderList(const EffectList& list, Image& current, const Image& input, Trac
         if (list[index]) renderSlotStep(*list[index], index, list.size(), current, input, track, project, size, chain);
 }
 
-// Stands in for the project's preview mixer: the preview shown over the chain at full amount.
-ISFMixer& previewMixer() {
-    static const std::shared_ptr<ISFMixer> mixer = [] {
-        auto made = ISFMixer::create(ISFMixer::BlendMode::mix, false);
-        made->dryWet()->applyValue(1.0f);
-        return made;
-    }();
-    return *mixer;
-}
-
 Image renderPreview(const PreviewedEffect& previewed, const Image& current, Track* track, Project& project,
                     const RenderSize& size) {
     const PreviewedEffect::Wrapper& wrapper = previewed.wrapper;
@@ -112,8 +102,8 @@ Image renderPreview(const PreviewedEffect& previewed, const Image& current, Trac
             break;
     }
     if (!current) return out;
-    if (!out) return nullptr;
-    return ISFMixerBlend::blend(previewMixer(), &project, current, out, nullptr, size, false, false, nullptr);
+    if (!out || !project.previewMixer) return nullptr;
+    return ISFMixerBlend::blend(*project.previewMixer, &project, current, out, nullptr, size, false, false, nullptr);
 }
 
 }  // namespace

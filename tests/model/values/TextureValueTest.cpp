@@ -188,6 +188,7 @@ TEST_F(TextureValueTest, DisplayNamesFollowTheProject) {
     auto echo = named("Echo");
     chain->videoEffects = {blur};
     chain->postFeedback = {echo};
+    chain->isFeedback = true;
     track->setModules({chain});
     project->tracks = {track};
     auto offscreen = Chain::create();
@@ -216,10 +217,10 @@ TEST_F(TextureValueTest, DisplayNamesFollowTheProject) {
         {TextureSource::cameraDepth("cam-9"), "Camera Depth"},
         {TextureSource::effectOutput(blur->id), "Drums \u203A Glitch \u203A Blur"},
         {TextureSource::effectOutput(echo->id), "Drums \u203A Glitch \u203A Echo"},
-        {TextureSource::effectOutput(mirror->id), "Kaleido \u203A Mirror"},
+        {TextureSource::effectOutput(mirror->id), "Offscreen \u203A Kaleido \u203A Mirror"},
         {TextureSource::effectOutput(deleted), "Effect (missing)"},
         {TextureSource::chainOutput(chain->id), "Drums \u203A Glitch"},
-        {TextureSource::chainOutput(offscreen->id), "Kaleido"},
+        {TextureSource::chainOutput(offscreen->id), "Offscreen \u203A Kaleido"},
         {TextureSource::chainOutput(deleted), "Chain (missing)"},
         {TextureSource::inputTexture(), "Input Texture"},
         {TextureSource::projectionOutput(), "Projection Output"},
