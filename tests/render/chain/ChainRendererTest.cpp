@@ -83,6 +83,9 @@ protected:
         registerRenderPayloads();
         ISFRenderKit::sharedBufferPool();
         project_ = Project::create();
+        // Previews replace what they cover unless a test says otherwise.
+        project_->previewMixer->blendMode = ISFMixer::BlendMode::mix;
+        project_->previewMixer->refreshActiveBlendMode();
         size_.setCustomSize(8, 8);
     }
     void TearDown() override {
@@ -353,6 +356,15 @@ TEST_F(ChainRendererTest, InsertedPreviewsGoWhereTheyAsk) {
     EXPECT_PIXEL(render(*chain, solid(kInput), &preview), brighten(kInput));
     preview.chainPosition = Position::afterChain;
     EXPECT_PIXEL(render(*chain, solid(kInput), &preview), brighten(kInput));
+
+    // The preview is laid over the chain by the project's preview mixer: fully dry, it hides.
+    project_->previewMixer->dryWet()->setValue(0);
+    testing::settle();
+    EXPECT_PIXEL(render(*chain, solid(kInput), &preview), invert(brighten(kInput)));
+    preview.chainPosition = Position::inMainChain;
+    EXPECT_PIXEL(render(*chain, solid(kInput), &preview), invert(brighten(kInput)));
+    project_->previewMixer->dryWet()->setValue(1);
+    testing::settle();
 
     // A preview that yields nothing empties the output when there was a running buffer.
     PreviewedEffect video(chain->id);
