@@ -1,5 +1,7 @@
 #include "model/project/ProjectFolder.h"
 
+#include <mutex>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <stdio.h>
@@ -94,12 +96,25 @@ std::optional<FileError> makeFolder(const fs::path& path) {
 
 }  // namespace
 
+namespace {
+std::mutex temporaryFolderLock;
+std::optional<fs::path> temporaryFolderOverride;
+}  // namespace
+
+void ProjectFolder::setTemporaryFolder(std::optional<fs::path> folder) {
+    std::lock_guard lock(temporaryFolderLock);
+    temporaryFolderOverride = std::move(folder);
+}
+
 ProjectSaveSnapshot ProjectFolder::makeSaveSnapshot(Project& project) {
     ProjectSaveSnapshot snapshot;
     nlohmann::json document = encodeToJSON(project);
     snapshot.document = dumpJSON(document);
     std::error_code error;
-    fs::path temporary = fs::temp_directory_path(error);
+    fs::path temporary = [&] {
+        std::lock_guard lock(temporaryFolderLock);
+        return temporaryFolderOverride ? *temporaryFolderOverride : fs::temp_directory_path(error);
+    }();
     for (const std::string& text : customShaderPaths(document)) {
         fs::path path(text);
         if (!path.is_absolute()) continue;

@@ -38,6 +38,8 @@ public:
     // locked lists, the master track and the embedded chains) are read, except those under the
     // system's temporary folder; a companion ".vs" file beside one is read too.
     static ProjectSaveSnapshot makeSaveSnapshot(Project& project);
+    // The folder whose shader files a save leaves out; none means the system's temporary folder.
+    static void setTemporaryFolder(std::optional<std::filesystem::path> folder);
 
     // Writes the folder as one unit: everything goes into a private folder beside the target,
     // which then takes the target's place in one exchange. The old folder stays whole until the

@@ -51,19 +51,20 @@ nlohmann::json trackWith(const nlohmann::json& slots) {
 
 TEST(ProjectFolderTest, SnapshotCollectsCustomShadersOfEverySlotAndKeepsTheFirstOfAName) {
     auto scratch = TemporaryFolder::make("quillora-folder-test").take();
-    // Shaders that live under the temporary folder are skipped, so these live in the home folder's
-    // place for the test: a folder made beside the working directory.
-    fs::path shaders = fs::current_path() / ("project-folder-test-" + std::to_string(::getpid()));
+    // Shaders under the temporary folder are left out: here that is a folder of its own, beside
+    // the shaders that stand for the user's.
+    fs::path shaders = scratch.path() / "shaders";
+    ProjectFolder::setTemporaryFolder(scratch.path() / "tmp");
     put(shaders / "one/a.fs", "first a");
     put(shaders / "one/a.vs", "first a vertex");
     put(shaders / "two/a.fs", "second a");
     put(shaders / "two/b.c.fs", "b");
     put(shaders / "embedded/e.fs", "e");
-    put(scratch.path() / "t.fs", "temporary");
+    put(scratch.path() / "tmp/t.fs", "temporary");
 
     nlohmann::json stored{
         {"tracks",
-         {trackWith({shaderSlot(shaders / "one/a.fs"), shaderSlot(scratch.path() / "t.fs")}),
+         {trackWith({shaderSlot(shaders / "one/a.fs"), shaderSlot(scratch.path() / "tmp/t.fs")}),
           trackWith({shaderSlot(shaders / "two/a.fs"), shaderSlot(shaders / "two/b.c.fs"),
                      shaderSlot(shaders / "missing.fs")})}},
         {"embedded_chains", {{{"video_effects", {shaderSlot(shaders / "embedded/e.fs")}}}}},
@@ -71,6 +72,7 @@ TEST(ProjectFolderTest, SnapshotCollectsCustomShadersOfEverySlotAndKeepsTheFirst
     auto project = decodeFromJSON<std::shared_ptr<Project>>(stored);
     project->preMigrationBackup = "old points";
     ProjectSaveSnapshot snapshot = ProjectFolder::makeSaveSnapshot(*project);
+    ProjectFolder::setTemporaryFolder(std::nullopt);
     fs::remove_all(shaders);
 
     EXPECT_EQ(snapshot.shaders, (std::map<std::string, std::string>{
