@@ -31,14 +31,20 @@
 
 namespace quillora {
 
-std::shared_ptr<Project> Project::create() {
+std::shared_ptr<Project> Project::createUnshared() {
     auto project = std::make_shared<Project>(Token{});
     project->mirrorRenderCopies();
     return project;
 }
 
+std::shared_ptr<Project> Project::create() {
+    auto project = createUnshared();
+    project->renderSideShared_ = true;
+    return project;
+}
+
 std::shared_ptr<Project> Project::create(bool withDefaultTrack) {
-    auto project = create();
+    auto project = createUnshared();
     std::vector<std::shared_ptr<Track>> list;
     if (withDefaultTrack) list.push_back(Track::create());
     project->setTracks(std::move(list));
@@ -46,6 +52,7 @@ std::shared_ptr<Project> Project::create(bool withDefaultTrack) {
     // Not shared with the render thread yet: the copies are set at once.
     project->cachedTracks_ = project->tracks.get();
     project->cachedMasterTrack_ = project->masterTrack.get();
+    project->renderSideShared_ = true;
     return project;
 }
 
@@ -104,6 +111,10 @@ void Project::setTimeline(std::shared_ptr<TimelineAutomation> timeline) { replac
 
 void Project::mirrorRenderCopies() {
     auto mirror = [weak = weak_from_this()](const std::vector<std::shared_ptr<Chain>>& chains) {
+        if (auto self = weak.lock(); self && !self->renderSideShared_) {
+            self->cachedEmbeddedChains_ = chains;
+            return;
+        }
         renderMutexWrite([weak, chains] {
             auto self = weak.lock();
             if (!self) return;
@@ -117,6 +128,10 @@ void Project::mirrorRenderCopies() {
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i]) list[i]->trackIndex = static_cast<int64_t>(i);
         NotificationCenter::defaultCenter().post("PingMIDIUpdate");
+        if (auto self = weak.lock(); self && !self->renderSideShared_) {
+            self->cachedTracks_ = list;
+            return;
+        }
         renderMutexWrite([weak, list] {
             auto self = weak.lock();
             if (!self) return;
@@ -124,6 +139,10 @@ void Project::mirrorRenderCopies() {
         });
     });
     masterTrackSubscription_ = masterTrack.sink([weak = weak_from_this()](const std::shared_ptr<Track>& track) {
+        if (auto self = weak.lock(); self && !self->renderSideShared_) {
+            self->cachedMasterTrack_ = track;
+            return;
+        }
         renderMutexWrite([weak, track] {
             auto self = weak.lock();
             if (!self) return;
@@ -133,6 +152,10 @@ void Project::mirrorRenderCopies() {
     // Called before the new value is stored, so the published value is still the old one.
     hdrEnabledSubscription_ = hdrEnabled.sink([this, weak = weak_from_this()](bool enabled) {
         if (enabled == hdrEnabled.get()) return;
+        if (!renderSideShared_) {
+            cachedHDREnabled = enabled;
+            return;
+        }
         renderMutexWrite([weak, enabled] {
             if (auto self = weak.lock()) self->cachedHDREnabled = enabled;
         });

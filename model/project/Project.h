@@ -275,6 +275,10 @@ public:
 
 private:
     void mirrorRenderCopies();
+    // A project under construction or being read writes its render copies directly: no frame
+    // can see it yet, and posted writes would race the direct ones.
+    static std::shared_ptr<Project> createUnshared();
+    bool renderSideShared_ = false;
     void installDefaults();
     void decodeContent(const KeyedDecodingContainer& container);
 

@@ -45,7 +45,7 @@ std::shared_ptr<Project> Project::decode(const Decoder& decoder) {
             "format_version", container,
             "The project was written in format " + std::to_string(*version) + ", newer than this version reads (" +
                 std::to_string(currentFormatVersion) + ")");
-    auto project = create();
+    auto project = createUnshared();
     project->isDecodingProject = true;
     try {
         project->decodeContent(container);
@@ -53,6 +53,7 @@ std::shared_ptr<Project> Project::decode(const Decoder& decoder) {
         project->isDecodingProject = false;
         throw DecodingError::typeMismatch("Project", decoder, "Wrong type for Project");
     }
+    project->renderSideShared_ = true;
     return project;
 }
 
