@@ -34,6 +34,7 @@
 #include "platform/gpu/Texture.h"
 #include "render/isf/BundledShaders.h"
 #include "render/kit/ISFRenderKit.h"
+#include "bench/RenderBenchSupport.h"
 #include "render/projection/MappedQuadPasses.h"
 
 using namespace quillora;
@@ -42,39 +43,13 @@ using Image = std::shared_ptr<gpu::ImageBuffer>;
 
 namespace {
 
+using quillora::bench::median;
+using quillora::bench::patternImage;
+using quillora::bench::settle;
+using quillora::bench::sourceShaders;
+using quillora::bench::wallSeconds;
+
 constexpr int kWidth = 1920, kHeight = 1080;
-
-void settle() {
-    renderQueue().sync([] {});
-    renderMutexWriteQueue().sync([] {});
-    MainQueue::drain();
-    renderMutexWriteQueue().sync([] {});
-}
-
-double wallSeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-// The source tree's shaders: this file's path is relative to the build folder, which holds the
-// program's own folder.
-fs::path sourceShaders() {
-    fs::path source = fs::path(__FILE__).parent_path().parent_path() / "shaders";
-    if (source.is_relative()) source = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / source;
-    return source;
-}
-
-Image solid(int width, int height) {
-    auto texture = gpu::Texture::create(width, height, gpu::PixelFormat::RGBA8);
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7) % 251);
-    texture->upload(std::span<const std::uint8_t>(pixels));
-    return gpu::ImageBuffer::make(std::move(*texture));
-}
 
 MaskShape shape(MaskShape::Kind kind, std::vector<NormalizedPoint> points) {
     MaskShape mask;
@@ -289,7 +264,7 @@ void fullHDQuad(benchmark::State& state) {
     }
     MappedQuadPasses passes;
     const gpu::ImageBuffer::Size size{kWidth, kHeight};
-    Image input = solid(kWidth, kHeight);
+    Image input = patternImage(kWidth, kHeight);
     bool rendered = true;
     Image last;
     auto engineFrame = [&] {

@@ -58,9 +58,16 @@
 #include "render/isf/ISFSceneWrapper.h"
 #include "render/isf/RenderPayloads.h"
 #include "render/kit/ISFRenderKit.h"
+#include "bench/RenderBenchSupport.h"
 #include "render/track/TrackRenderer.h"
 
 namespace {
+
+using quillora::bench::median;
+using quillora::bench::patternImage;
+using quillora::bench::settle;
+using quillora::bench::sourceShaders;
+using quillora::bench::wallSeconds;
 
 std::atomic<bool> counting{false};
 std::atomic<long long> allocations{0};
@@ -119,34 +126,10 @@ const char* kPassShader = R"(/*{"ISFVSN": "2", "INPUTS": [{"NAME": "inputImage",
 void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage); }
 )";
 
-void settle() {
-    renderQueue().sync([] {});
-    renderMutexWriteQueue().sync([] {});
-    MainQueue::drain();
-    renderMutexWriteQueue().sync([] {});
-}
-
 double threadCPUSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double wallSeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-// The source tree's shaders: this file's path is relative to the build folder, which holds the
-// program's own folder.
-fs::path sourceShaders() {
-    fs::path source = fs::path(__FILE__).parent_path().parent_path() / "shaders";
-    if (source.is_relative()) source = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / source;
-    return source;
 }
 
 // The bundled shaders of the source tree plus the two pass-through filters, in a folder of its own.
@@ -182,14 +165,6 @@ std::shared_ptr<Track> trackOf(std::vector<std::shared_ptr<Chain>> chains, ISFMi
     track->fader()->setManualSmoothing(0);
     track->fader()->applyValue(1.0f);
     return track;
-}
-
-Image solid(int width, int height) {
-    auto texture = gpu::Texture::create(width, height, gpu::PixelFormat::RGBA8);
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7) % 251);
-    texture->upload(std::span<const std::uint8_t>(pixels));
-    return gpu::ImageBuffer::make(std::move(*texture));
 }
 
 bool prepareGL(benchmark::State& state) {
@@ -244,7 +219,7 @@ void tracksFrame(benchmark::State& state) {
         tracks.push_back(trackOf(std::move(chains), ISFMixer::BlendMode::mix));
     }
     settle();
-    Image background = solid(kSide, kSide);
+    Image background = patternImage(kSide, kSide);
     double now = 101.0;
     auto frame = [&] {
         now += 1.0 / 60.0;
@@ -413,8 +388,8 @@ void fullHDSlots(benchmark::State& state) {
         state.SkipWithError("bare GL programs failed");
         return;
     }
-    Image input = solid(kWidth, kHeight);
-    Image base = solid(kWidth, kHeight);
+    Image input = patternImage(kWidth, kHeight);
+    Image base = patternImage(kWidth, kHeight);
     double now = 100.0;
     auto engineFrame = [&] {
         now += 1.0 / 60.0;
