@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -49,6 +52,14 @@ TEST(ProjectSaveDataTest, ProjectTypeNamesTheFolderPackage) {
     EXPECT_STREQ(zorProjectType().identifier, "com.tidewellForge.zor");
     EXPECT_STREQ(zorProjectType().untitledName, "Untitled.zor");
     EXPECT_EQ(&zorProjectType(), &zorProjectType());
+
+    // The desktop's description of project folders says the same.
+    std::ifstream file(std::string(QUILLORA_SOURCE_DIR) + "/app/data/quillora-project.xml");
+    std::string description((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const ZorProjectType& type = zorProjectType();
+    EXPECT_NE(description.find(std::string("type=\"") + type.mimeType + "\""), std::string::npos);
+    EXPECT_NE(description.find(std::string("<sub-class-of type=\"") + type.conformsTo + "\"/>"), std::string::npos);
+    EXPECT_NE(description.find(std::string("<glob pattern=\"*.") + type.filenameExtension + "\"/>"), std::string::npos);
 }
 
 }  // namespace
