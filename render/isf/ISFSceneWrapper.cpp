@@ -799,12 +799,8 @@ ISFSceneWrapper::Image ISFSceneWrapper::render(Project* project, Track* track, c
     if (pool) {
         if (reuseBuffer) {
             Image cached = cachedIntermediateBuffer;
-            bool reuse = cached && cached->width() == width && cached->height() == height;
-            if (reuse) {
-                unsigned type = cached->pixelType();
-                bool isHigh = type == 0x140B || type == 0x1406;
-                reuse = isHigh == halfFloat;
-            }
+            bool reuse = cached && cached->width() == width && cached->height() == height &&
+                         cached->isFloat() == halfFloat;
             buffer = reuse ? cached : (halfFloat ? pool->allocHalfFloatBuffer(width, height)
                                                  : pool->allocBGRTexSized(width, height));
             if (buffer && buffer != cached) cachedIntermediateBuffer = buffer;
