@@ -135,9 +135,11 @@ Image ISFMixerBlend::blend(ISFMixer& mixer, const Project* project, const Image&
     scene->setFilterInputImageBuffer(bottom);
     scene->setBufferForInputImageKey(layer, "topImage");
 
+    // One look-up: the texture manager locks for each.
+    bool highPrecision = highPrecisionConsumed(track);
     bool hdr = project && project->cachedHDREnabled;
-    bool halfFloat = hdr || highPrecisionConsumed(track);
-    bool flushAfter = plainTextureOutput && !highPrecisionConsumed(track);
+    bool halfFloat = hdr || highPrecision;
+    bool flushAfter = plainTextureOutput && !highPrecision;
 
     int width = pixelDimension(renderPixels.width);
     int height = pixelDimension(renderPixels.height);
