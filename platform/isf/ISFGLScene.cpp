@@ -167,6 +167,8 @@ struct ISFGLScene::State {
     GLint passIndexLocation = -1, renderSizeLocation = -1, timeLocation = -1, timeDeltaLocation = -1, dateLocation = -1,
           frameIndexLocation = -1;
     std::vector<ISFExpression> widthExpressions, heightExpressions;
+    // For each pass, the first pass drawing into the same target (itself when it is the first).
+    std::vector<size_t> firstPassOfTarget;
 
     std::map<std::string, std::shared_ptr<gpu::ImageBuffer>, std::less<>> inputImages;
     std::map<std::string, AudioInput, std::less<>> audio;
@@ -179,6 +181,8 @@ struct ISFGLScene::State {
         int width = 0;
         int height = 0;
         gpu::PixelFormat format = gpu::PixelFormat::RGBA8;
+        // On a target's first pass: the largest buffer any pass takes for that target.
+        std::uint64_t largestTargetBytes = 0;
     };
     std::vector<PassPlan> passPlans;
     std::shared_ptr<gpu::ImageBuffer> placeholder;
@@ -271,7 +275,9 @@ void ISFGLScene::load(std::shared_ptr<ISFDoc> doc) {
     s.translation = ISFShaderTranslator::translate(*s.doc);
     s.partialCoverage = containsWord(s.doc->fragmentBody(), "discard") || s.doc->vertexSource().has_value();
 
+    std::map<std::string_view, size_t> firstPasses;
     for (const ISFPass& pass : s.doc->passes()) {
+        s.firstPassOfTarget.push_back(firstPasses.try_emplace(pass.target, s.widthExpressions.size()).first->second);
         s.widthExpressions.push_back(
             ISFExpression::parse(pass.widthExpression.empty() ? "$WIDTH" : pass.widthExpression));
         s.heightExpressions.push_back(
@@ -692,7 +698,6 @@ bool ISFGLScene::renderToBuffer(const std::shared_ptr<gpu::ImageBuffer>& output,
     const std::vector<ISFPass>& passes = s.doc->passes();
     std::vector<State::PassPlan>& plans = s.passPlans;
     plans.assign(passes.size(), State::PassPlan());
-    std::map<std::string_view, std::uint64_t> targetBytes;
     for (size_t index = 0; index < passes.size(); ++index) {
         const ISFPass& pass = passes[index];
         if (pass.target.empty()) continue;
@@ -720,12 +725,12 @@ bool ISFGLScene::renderToBuffer(const std::shared_ptr<gpu::ImageBuffer>& output,
                                                                             : gpu::PixelFormat::RGBA8;
         std::uint64_t bytes = static_cast<std::uint64_t>(plan.width) * static_cast<std::uint64_t>(plan.height) *
                               gpu::bytesPerPixel(plan.format);
-        std::uint64_t& largest = targetBytes[pass.target];
+        std::uint64_t& largest = plans[s.firstPassOfTarget[index]].largestTargetBytes;
         largest = std::max(largest, bytes);
     }
     std::uint64_t passBytes = 0;
     // A pass renders into a fresh buffer while the one it replaces is still held.
-    for (const auto& [target, bytes] : targetBytes) passBytes += 2 * bytes;
+    for (const State::PassPlan& plan : plans) passBytes += 2 * plan.largestTargetBytes;
     if (s.importBytes + passBytes > textureMemoryBudget_) {
         clear(output->texture());
         return renderError("the passes need " + memoryText(passBytes) + " of texture memory at " +
