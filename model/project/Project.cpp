@@ -49,9 +49,6 @@ std::shared_ptr<Project> Project::create(bool withDefaultTrack) {
     if (withDefaultTrack) list.push_back(Track::create());
     project->setTracks(std::move(list));
     project->setMasterTrack(makeMasterTrack());
-    // Not shared with the render thread yet: the copies are set at once.
-    project->cachedTracks_ = project->tracks.get();
-    project->cachedMasterTrack_ = project->masterTrack.get();
     project->renderSideShared_ = true;
     return project;
 }
