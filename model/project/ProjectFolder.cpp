@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -63,16 +62,6 @@ std::vector<std::string> customShaderPaths(const nlohmann::json& document) {
     return paths;
 }
 
-bool isUnder(const fs::path& folder, const fs::path& path) {
-    std::error_code error;
-    fs::path resolvedFolder = fs::weakly_canonical(folder, error);
-    if (error) return false;
-    fs::path resolved = fs::weakly_canonical(path, error);
-    if (error) return false;
-    auto [folderEnd, pathAt] = std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolved.begin(), resolved.end());
-    return folderEnd == resolvedFolder.end();
-}
-
 // Keeps the first file of a name; a different file of the same name is left out with a log line.
 void storeShader(std::map<std::string, std::string>& shaders, const fs::path& path) {
     std::error_code error;
@@ -118,7 +107,7 @@ ProjectSaveSnapshot ProjectFolder::makeSaveSnapshot(Project& project) {
     for (const std::string& text : customShaderPaths(document)) {
         fs::path path(text);
         if (!path.is_absolute()) continue;
-        if (!error && isUnder(temporary, path)) continue;
+        if (!error && SafePath::isInside(temporary, path)) continue;
         storeShader(snapshot.shaders, path);
         // Only the final extension is replaced: "a.b.fs" pairs with "a.b.vs".
         storeShader(snapshot.shaders, fs::path(path).replace_extension("vs"));
