@@ -300,7 +300,9 @@ void Project::adoptContent(Project& decoded) {
     }
     setModSources(decoded.modSources_);
     embeddedChains = decoded.embeddedChains.get();
-    masterOutputValue = decoded.masterOutputValue;
+    // The frame evaluates both controls through these pointers: swapped between frames.
+    std::shared_ptr<FloatValue> masterValue = decoded.masterOutputValue;
+    replaceBetweenFrames(masterOutputValue, masterValue);
     formatVersion = decoded.formatVersion;
     preMigrationBackup = decoded.preMigrationBackup;
     preWorldMigrationBackup = decoded.preWorldMigrationBackup;
@@ -312,7 +314,8 @@ void Project::adoptContent(Project& decoded) {
     oscAddressScales = decoded.oscAddressScales;
     artnetChannelScales = decoded.artnetChannelScales;
     bpm = decoded.bpm;
-    globalTimeValue = decoded.globalTimeValue;
+    std::shared_ptr<FloatValue> timeValue = decoded.globalTimeValue;
+    replaceBetweenFrames(globalTimeValue, timeValue);
     globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
     lastSentGlobalTimeBPM = -1;
 }
