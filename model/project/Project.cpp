@@ -77,6 +77,12 @@ Project::~Project() = default;
 
 namespace {
 
+// The tempo control's range: 20 to 300 BPM over 0…1.
+constexpr double slowestTempo = 20.0;
+constexpr double tempoSpan = 280.0;
+
+float tempoControlValue(double bpm) { return static_cast<float>((bpm - slowestTempo) / tempoSpan); }
+
 // Replaces a container that both the main thread (edits) and the frame (its render-side
 // lists) reach through one pointer. A posted write would leave main-thread code editing the
 // old container until the queue ran, and swap the pointer under its readers; so the swap
@@ -275,7 +281,7 @@ void Project::resetForNewProject() {
     objectWillChange.emit();
     stopAutosaveTimer();
     bpm = 120;
-    globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
+    globalTimeValue->setValue(tempoControlValue(bpm));
     lastSentGlobalTimeBPM = -1;
 }
 
@@ -316,7 +322,7 @@ void Project::adoptContent(Project& decoded) {
     bpm = decoded.bpm;
     std::shared_ptr<FloatValue> timeValue = decoded.globalTimeValue;
     replaceBetweenFrames(globalTimeValue, timeValue);
-    globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
+    globalTimeValue->setValue(tempoControlValue(bpm));
     lastSentGlobalTimeBPM = -1;
 }
 
@@ -326,7 +332,7 @@ void Project::attach(std::weak_ptr<AppState> appState) {
     NotificationCenter::defaultCenter().post("PingMIDIUpdate");
     refreshActiveMods();
     // Not clamped: a stored tempo outside 20…300 keeps its value beyond the control's range.
-    globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
+    globalTimeValue->setValue(tempoControlValue(bpm));
 }
 
 void Project::updateGlobalModulations() { modSources_->updateGlobalModulations(this); }
@@ -365,7 +371,7 @@ void Project::updateGlobalModulations(TempoRequest requestTempo) {
         renderTempoSpeed = 1.0f;
         if (globalTimeValue->isMappedOnRenderThread()) {
             double clamped = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
-            double requested = 20.0 + 280.0 * clamped;
+            double requested = slowestTempo + tempoSpan * clamped;
             if (std::abs(requested - lastSentGlobalTimeBPM) > 0.5) {
                 lastSentGlobalTimeBPM = requested;
                 MainQueue::async([requestTempo = std::move(requestTempo), requested] {
