@@ -74,10 +74,6 @@ void storeShader(std::map<std::string, std::string>& shaders, const fs::path& pa
         logf("[PROJECT] two shader files are named \"%s\"; the folder keeps the first", name.c_str());
 }
 
-std::optional<FileError> writeFile(const fs::path& path, std::string_view bytes) {
-    return AtomicFile::write(path, bytes);
-}
-
 std::optional<FileError> makeFolder(const fs::path& path) {
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return FileError::fromErrno(errno, "Could not create", path);
     return std::nullopt;
@@ -136,21 +132,22 @@ std::optional<FileError> ProjectFolder::write(const ProjectSaveSnapshot& snapsho
     };
     if (::chmod(staging.c_str(), 0755) != 0) return fail(FileError::fromErrno(errno, "Could not open up", staging));
 
-    if (auto error = writeFile(staging / documentName, snapshot.document)) return fail(*error);
+    if (auto error = AtomicFile::write(staging / documentName, snapshot.document)) return fail(*error);
     if (auto error = makeFolder(staging / shadersName)) return fail(*error);
     for (const auto& [name, content] : snapshot.shaders) {
         // Names come from paths stored in the document: at most one clean component each.
         auto path = SafePath::join(staging / shadersName, name);
         if (!path) continue;
-        if (auto error = writeFile(*path, content)) return fail(*error);
+        if (auto error = AtomicFile::write(*path, content)) return fail(*error);
     }
     if (snapshot.preMigrationBackup)
-        if (auto error = writeFile(staging / "project-pre-points.json", *snapshot.preMigrationBackup)) return fail(*error);
+        if (auto error = AtomicFile::write(staging / "project-pre-points.json", *snapshot.preMigrationBackup))
+            return fail(*error);
     if (snapshot.preWorldMigrationBackup)
-        if (auto error = writeFile(staging / "project-pre-world.json", *snapshot.preWorldMigrationBackup))
+        if (auto error = AtomicFile::write(staging / "project-pre-world.json", *snapshot.preWorldMigrationBackup))
             return fail(*error);
     if (autosaveName)
-        if (auto error = writeFile(staging / autosaveNameFile, *autosaveName)) return fail(*error);
+        if (auto error = AtomicFile::write(staging / autosaveNameFile, *autosaveName)) return fail(*error);
 
     std::error_code error;
     if (fs::exists(fs::symlink_status(folder, error))) {
