@@ -49,9 +49,6 @@ std::shared_ptr<Project> Project::create(bool withDefaultTrack) {
     if (withDefaultTrack) list.push_back(Track::create());
     project->setTracks(std::move(list));
     project->setMasterTrack(makeMasterTrack());
-    // Not shared with the render thread yet: the copies are set at once.
-    project->cachedTracks_ = project->tracks.get();
-    project->cachedMasterTrack_ = project->masterTrack.get();
     project->renderSideShared_ = true;
     return project;
 }
@@ -79,6 +76,12 @@ Project::Project(Token)
 Project::~Project() = default;
 
 namespace {
+
+// The tempo control's range: 20 to 300 BPM over 0…1.
+constexpr double slowestTempo = 20.0;
+constexpr double tempoSpan = 280.0;
+
+float tempoControlValue(double bpm) { return static_cast<float>((bpm - slowestTempo) / tempoSpan); }
 
 // Replaces a container that both the main thread (edits) and the frame (its render-side
 // lists) reach through one pointer. A posted write would leave main-thread code editing the
@@ -278,7 +281,7 @@ void Project::resetForNewProject() {
     objectWillChange.emit();
     stopAutosaveTimer();
     bpm = 120;
-    globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
+    globalTimeValue->setValue(tempoControlValue(bpm));
     lastSentGlobalTimeBPM = -1;
 }
 
@@ -303,7 +306,9 @@ void Project::adoptContent(Project& decoded) {
     }
     setModSources(decoded.modSources_);
     embeddedChains = decoded.embeddedChains.get();
-    masterOutputValue = decoded.masterOutputValue;
+    // The frame evaluates both controls through these pointers: swapped between frames.
+    std::shared_ptr<FloatValue> masterValue = decoded.masterOutputValue;
+    replaceBetweenFrames(masterOutputValue, masterValue);
     formatVersion = decoded.formatVersion;
     preMigrationBackup = decoded.preMigrationBackup;
     preWorldMigrationBackup = decoded.preWorldMigrationBackup;
@@ -315,8 +320,9 @@ void Project::adoptContent(Project& decoded) {
     oscAddressScales = decoded.oscAddressScales;
     artnetChannelScales = decoded.artnetChannelScales;
     bpm = decoded.bpm;
-    globalTimeValue = decoded.globalTimeValue;
-    globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
+    std::shared_ptr<FloatValue> timeValue = decoded.globalTimeValue;
+    replaceBetweenFrames(globalTimeValue, timeValue);
+    globalTimeValue->setValue(tempoControlValue(bpm));
     lastSentGlobalTimeBPM = -1;
 }
 
@@ -326,7 +332,7 @@ void Project::attach(std::weak_ptr<AppState> appState) {
     NotificationCenter::defaultCenter().post("PingMIDIUpdate");
     refreshActiveMods();
     // Not clamped: a stored tempo outside 20…300 keeps its value beyond the control's range.
-    globalTimeValue->setValue(static_cast<float>((bpm - 20.0) / 280.0));
+    globalTimeValue->setValue(tempoControlValue(bpm));
 }
 
 void Project::updateGlobalModulations() { modSources_->updateGlobalModulations(this); }
@@ -365,7 +371,7 @@ void Project::updateGlobalModulations(TempoRequest requestTempo) {
         renderTempoSpeed = 1.0f;
         if (globalTimeValue->isMappedOnRenderThread()) {
             double clamped = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
-            double requested = 20.0 + 280.0 * clamped;
+            double requested = slowestTempo + tempoSpan * clamped;
             if (std::abs(requested - lastSentGlobalTimeBPM) > 0.5) {
                 lastSentGlobalTimeBPM = requested;
                 MainQueue::async([requestTempo = std::move(requestTempo), requested] {

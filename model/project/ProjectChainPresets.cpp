@@ -10,6 +10,7 @@
 #include "model/parameters/Parameter.h"
 #include "model/parameters/RendererIndexSource.h"
 #include "model/track/RendererPayload.h"
+#include "model/project/LockedEffectEdits.h"
 #include "model/project/Project.h"
 #include "model/track/ChainPreset.h"
 #include "model/track/Track.h"
@@ -49,20 +50,6 @@ void halveBlendControls(const EffectList& slots) {
     }
 }
 
-void appendLockedList(Track& track, const EffectList& slots, bool post, UndoManager* undoManager) {
-    if (slots.empty()) return;
-    EffectList before = post ? track.lockedEffects() : track.lockedPreEffects();
-    EffectList after = before;
-    after.insert(after.end(), slots.begin(), slots.end());
-    UndoManager::registerUndoAction(
-        "Add Effect",
-        [weak = track.weak_from_this(), before, post] {
-            if (auto self = weak.lock()) post ? self->setLockedEffects(before) : self->setLockedPreEffects(before);
-        },
-        undoManager, &track);
-    post ? track.setLockedEffects(std::move(after)) : track.setLockedPreEffects(std::move(after));
-}
-
 void appendFeedback(Chain& chain, const EffectList& slots, bool post, UndoManager* undoManager) {
     // One undoable insertion each; a slot that would make the chain hold itself is refused.
     for (const auto& slot : slots) {
@@ -100,8 +87,8 @@ void Project::addChainPreset(const ChainPreset& preset, const AddTarget& target,
         case AddTarget::Kind::addPost:
         case AddTarget::Kind::addPre:
             if (target.track)
-                appendLockedList(*target.track, freshCopies(newChain->videoEffects.get()),
-                                 target.kind == AddTarget::Kind::addPost, undoManager);
+                appendLockedEffects(*target.track, freshCopies(newChain->videoEffects.get()),
+                                    target.kind == AddTarget::Kind::addPost, undoManager);
             break;
         case AddTarget::Kind::addPreFeedback:
         case AddTarget::Kind::addPostFeedback:
@@ -112,7 +99,7 @@ void Project::addChainPreset(const ChainPreset& preset, const AddTarget& target,
         case AddTarget::Kind::newChain:
             if (target.track) {
                 target.track->addChain(newChain, true, undoManager);
-                appendLockedList(*target.track, lockedCopies, true, undoManager);
+                appendLockedEffects(*target.track, lockedCopies, true, undoManager);
             }
             break;
         case AddTarget::Kind::newTrack: {

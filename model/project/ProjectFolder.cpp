@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -63,16 +62,6 @@ std::vector<std::string> customShaderPaths(const nlohmann::json& document) {
     return paths;
 }
 
-bool isUnder(const fs::path& folder, const fs::path& path) {
-    std::error_code error;
-    fs::path resolvedFolder = fs::weakly_canonical(folder, error);
-    if (error) return false;
-    fs::path resolved = fs::weakly_canonical(path, error);
-    if (error) return false;
-    auto [folderEnd, pathAt] = std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolved.begin(), resolved.end());
-    return folderEnd == resolvedFolder.end();
-}
-
 // Keeps the first file of a name; a different file of the same name is left out with a log line.
 void storeShader(std::map<std::string, std::string>& shaders, const fs::path& path) {
     std::error_code error;
@@ -83,10 +72,6 @@ void storeShader(std::map<std::string, std::string>& shaders, const fs::path& pa
     auto [stored, inserted] = shaders.try_emplace(name, content.take());
     if (!inserted && stored->second != content.value())
         logf("[PROJECT] two shader files are named \"%s\"; the folder keeps the first", name.c_str());
-}
-
-std::optional<FileError> writeFile(const fs::path& path, std::string_view bytes) {
-    return AtomicFile::write(path, bytes);
 }
 
 std::optional<FileError> makeFolder(const fs::path& path) {
@@ -118,7 +103,7 @@ ProjectSaveSnapshot ProjectFolder::makeSaveSnapshot(Project& project) {
     for (const std::string& text : customShaderPaths(document)) {
         fs::path path(text);
         if (!path.is_absolute()) continue;
-        if (!error && isUnder(temporary, path)) continue;
+        if (!error && SafePath::isInside(temporary, path)) continue;
         storeShader(snapshot.shaders, path);
         // Only the final extension is replaced: "a.b.fs" pairs with "a.b.vs".
         storeShader(snapshot.shaders, fs::path(path).replace_extension("vs"));
@@ -147,21 +132,22 @@ std::optional<FileError> ProjectFolder::write(const ProjectSaveSnapshot& snapsho
     };
     if (::chmod(staging.c_str(), 0755) != 0) return fail(FileError::fromErrno(errno, "Could not open up", staging));
 
-    if (auto error = writeFile(staging / documentName, snapshot.document)) return fail(*error);
+    if (auto error = AtomicFile::write(staging / documentName, snapshot.document)) return fail(*error);
     if (auto error = makeFolder(staging / shadersName)) return fail(*error);
     for (const auto& [name, content] : snapshot.shaders) {
         // Names come from paths stored in the document: at most one clean component each.
         auto path = SafePath::join(staging / shadersName, name);
         if (!path) continue;
-        if (auto error = writeFile(*path, content)) return fail(*error);
+        if (auto error = AtomicFile::write(*path, content)) return fail(*error);
     }
     if (snapshot.preMigrationBackup)
-        if (auto error = writeFile(staging / "project-pre-points.json", *snapshot.preMigrationBackup)) return fail(*error);
+        if (auto error = AtomicFile::write(staging / "project-pre-points.json", *snapshot.preMigrationBackup))
+            return fail(*error);
     if (snapshot.preWorldMigrationBackup)
-        if (auto error = writeFile(staging / "project-pre-world.json", *snapshot.preWorldMigrationBackup))
+        if (auto error = AtomicFile::write(staging / "project-pre-world.json", *snapshot.preWorldMigrationBackup))
             return fail(*error);
     if (autosaveName)
-        if (auto error = writeFile(staging / autosaveNameFile, *autosaveName)) return fail(*error);
+        if (auto error = AtomicFile::write(staging / autosaveNameFile, *autosaveName)) return fail(*error);
 
     std::error_code error;
     if (fs::exists(fs::symlink_status(folder, error))) {

@@ -88,13 +88,8 @@ void Project::copyChainMappings(const Chain& source, const Chain& target) {
 }
 
 std::shared_ptr<VideoEffect> Project::duplicateEffect(const std::shared_ptr<VideoEffect>& effect) {
-    std::shared_ptr<VideoEffect> copy = effect ? effect->duplicate() : nullptr;
-    if (!copy) return nullptr;
-    if (auto fanOut = ParameterIDFanOut::betweenEffectLists({effect}, {copy})) {
-        copyMIDIMaps(*fanOut, midiManager());
-        keyboardManager().applyFanOut(*fanOut);
-    }
-    return copy;
+    std::vector<std::shared_ptr<VideoEffect>> copies = copyEffectsWithMappings({effect});
+    return copies.empty() ? nullptr : std::move(copies.front());
 }
 
 std::shared_ptr<Track> Project::duplicateTrack(const std::shared_ptr<Track>& track, UndoManager* undoManager) {

@@ -111,12 +111,7 @@ void Project::decodeContent(const KeyedDecodingContainer& container) {
                                                                   limits::maximumProjectEmbeddedChains)
                          .value_or(std::vector<std::shared_ptr<Chain>>{});
     formatVersion = container.decodeLeniently<int64_t>("format_version").value_or(1);
-
-    // Not shared with the render thread yet: the copies are set at once.
-    cachedTracks_ = tracks.get();
-    cachedMasterTrack_ = masterTrack.get();
-    cachedEmbeddedChains_ = embeddedChains.get();
-    cachedHDREnabled = hdrEnabled.get();
+    // The render copies were written directly by the sinks: the project is not shared yet.
     isDecodingProject = false;
 }
 

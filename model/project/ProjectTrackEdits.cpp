@@ -4,6 +4,7 @@
 #include "model/appstate/AddTarget.h"
 #include "model/appstate/AppState.h"
 #include "model/chain/Chain.h"
+#include "model/project/LockedEffectEdits.h"
 #include "model/project/Project.h"
 #include "model/track/ISFMixer.h"
 #include "model/track/Track.h"
@@ -14,30 +15,6 @@
 
 namespace quillora {
 namespace {
-
-using EffectList = std::vector<std::shared_ptr<VideoEffect>>;
-
-// Appends to a track-level list; the undo step puts the list back as it was.
-void appendLocked(Track& track, std::shared_ptr<VideoEffect> effect, bool post, UndoManager* undoManager) {
-    EffectList before = post ? track.lockedEffects() : track.lockedPreEffects();
-    EffectList after = before;
-    after.push_back(std::move(effect));
-    UndoManager::registerUndoAction(
-        "Add Effect",
-        [weak = track.weak_from_this(), before, post] {
-            auto self = weak.lock();
-            if (!self) return;
-            if (post)
-                self->setLockedEffects(before);
-            else
-                self->setLockedPreEffects(before);
-        },
-        undoManager, &track);
-    if (post)
-        track.setLockedEffects(std::move(after));
-    else
-        track.setLockedPreEffects(std::move(after));
-}
 
 void takeBlend(ISFMixer& mixer, const ISFMixer& preview) {
     mixer.blendMode = preview.blendMode.get();
@@ -140,7 +117,7 @@ void Project::addEffect(std::shared_ptr<VideoEffect> effect, const AddTarget& ta
             case AddTarget::Kind::addPost:
             case AddTarget::Kind::addPre:
                 if (target.track)
-                    appendLocked(*target.track, effect, target.kind == AddTarget::Kind::addPost, undoManager);
+                    appendLockedEffects(*target.track, {effect}, target.kind == AddTarget::Kind::addPost, undoManager);
                 break;
             case AddTarget::Kind::addPreFeedback:
                 if (target.chain) target.chain->insertPreFeedbackEffect(effect, 0, true, undoManager);

@@ -247,7 +247,6 @@ std::shared_ptr<RenderSettings> RenderSettings::decode(const Decoder& decoder) {
         settings->enableChainCrossfade_ = crossfade;
         settings->keepLiveSourcesAlive_ = keepLive;
         settings->tripleBuffer3D_ = tripleBuffer;
-        settings->copySwitchesToProcess();
         settings->setAutoFrameRate(autoFrameRate);
         if (syphon) settings->syphonSettings_ = std::move(syphon);
         settings->ndiSettings_ = std::move(ndi);

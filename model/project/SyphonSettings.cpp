@@ -106,8 +106,6 @@ std::shared_ptr<SyphonSettings> SyphonSettings::decode(const Decoder& decoder) {
     bool enabled = container.decodeIfPresent<bool>("output_enabled").value_or(false);
     auto settings = std::make_shared<SyphonSettings>();
     settings->setOutputEnabled(enabled);
-    settings->cachedOutputEnabled_.store(enabled);
-    if (enabled) settings->needsServerRestart_.store(true);
     return settings;
 }
 
