@@ -172,9 +172,10 @@ std::shared_ptr<LoopRecorder> LoopRecorder::decode(const Decoder& decoder) {
     recorder->fadeEnds_.store(container.decodeIfPresent<bool>("fade_ends").value_or(false));
     // A longer stored cycle than any multiplier records is refused before it is read; the
     // recorder keeps its fresh buffer.
-    if (container.contains("buffer") && container.nestedUnkeyedContainer("buffer").count() > limits::maximumLoopRecorderFrames) {
-        logf("[LoopRecorder] stored buffer of %zu samples is longer than %zu: not read",
-             container.nestedUnkeyedContainer("buffer").count(), limits::maximumLoopRecorderFrames);
+    const size_t storedFrames = container.contains("buffer") ? container.nestedUnkeyedContainer("buffer").count() : 0;
+    if (storedFrames > limits::maximumLoopRecorderFrames) {
+        logf("[LoopRecorder] stored buffer of %zu samples is longer than %zu: not read", storedFrames,
+             limits::maximumLoopRecorderFrames);
     } else if (auto buffer = container.decodeIfPresent<std::vector<float>>("buffer"); buffer && !buffer->empty()) {
         recorder->buffer_ = std::move(*buffer);
     }

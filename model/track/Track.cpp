@@ -1408,7 +1408,7 @@ void Track::replaceModules(std::vector<std::shared_ptr<Chain>> list, int liveInd
         else
             self.cachedSelectedIndex_ = liveIndex;
     });
-    NotificationCenter::defaultCenter().post("PingMIDIUpdate");
+    pingMIDI();
     for (const auto& chain : modules_) {
         if (!chain) continue;
         chain->parentTrack = weak_from_this();
