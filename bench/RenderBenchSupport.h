@@ -1,6 +1,8 @@
 #pragma once
-// What the headless render benchmarks share: settling the queues, clocks and medians, the
-// source tree's shaders and a patterned test image.
+// What the headless render benchmarks share: the GL context, settling the queues, clocks and
+// medians, the source tree's shaders, a patterned test image and the bare GL vertex stage.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -13,10 +15,18 @@
 #include "model/global/RenderMutex.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "platform/gpu/ContextFamily.h"
 #include "platform/gpu/ImageBuffer.h"
 #include "platform/gpu/Texture.h"
 
 namespace quillora::bench {
+
+// Makes the headless context current, or skips the benchmark saying why it cannot.
+inline bool prepareGL(benchmark::State& state) {
+    if (gpu::ContextFamily::ensureCurrent()) return true;
+    state.SkipWithError(("OpenGL unavailable: " + gpu::ContextFamily::errorDescription()).c_str());
+    return false;
+}
 
 // Runs what the render queue, the render-side writes and the main queue hold, in that order.
 inline void settle() {
@@ -54,5 +64,15 @@ inline std::shared_ptr<gpu::ImageBuffer> patternImage(int width, int height) {
     texture->upload(std::span<const std::uint8_t>(pixels));
     return gpu::ImageBuffer::make(std::move(*texture));
 }
+
+// The bare GL passes' vertex stage: one full-screen triangle, uv covering 0..1 on screen.
+inline constexpr const char* kFullScreenVertex = R"(#version 450 core
+out vec2 uv;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
 
 }  // namespace quillora::bench

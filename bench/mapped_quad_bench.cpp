@@ -27,7 +27,6 @@
 #include "model/projection/MaskShapeCanvas.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/SerialQueue.h"
-#include "platform/gpu/ContextFamily.h"
 #include "platform/gpu/ContextObjects.h"
 #include "platform/gpu/ImageBuffer.h"
 #include "platform/gpu/Program.h"
@@ -43,8 +42,10 @@ using Image = std::shared_ptr<gpu::ImageBuffer>;
 
 namespace {
 
+using quillora::bench::kFullScreenVertex;
 using quillora::bench::median;
 using quillora::bench::patternImage;
+using quillora::bench::prepareGL;
 using quillora::bench::settle;
 using quillora::bench::sourceShaders;
 using quillora::bench::wallSeconds;
@@ -95,14 +96,6 @@ long differingPixels(const gpu::Texture& a, const gpu::Texture& b) {
 }
 
 // Bare GL: a full-screen triangle per pass, the same per-pixel work as the bundled shaders.
-const char* kVertex = R"(#version 450 core
-out vec2 uv;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 const char* kTransform = R"(#version 450 core
 in vec2 uv;
 layout(binding = 0) uniform sampler2D source;
@@ -176,9 +169,9 @@ void main() { colour = texture(source, uv) * texture(mask, uv).r; }
 class BarePasses {
 public:
     explicit BarePasses(const MappedQuad::RenderCopies& quad) {
-        auto transform = gpu::Program::build(kVertex, kTransform);
-        auto warp = gpu::Program::build(kVertex, kWarp);
-        auto mask = gpu::Program::build(kVertex, kMask);
+        auto transform = gpu::Program::build(kFullScreenVertex, kTransform);
+        auto warp = gpu::Program::build(kFullScreenVertex, kWarp);
+        auto mask = gpu::Program::build(kFullScreenVertex, kMask);
         if (!transform || !warp || !mask) return;
         transform_ = transform.take();
         warp_ = warp.take();
@@ -244,10 +237,7 @@ private:
 };
 
 void fullHDQuad(benchmark::State& state) {
-    if (!gpu::ContextFamily::ensureCurrent()) {
-        state.SkipWithError(("OpenGL unavailable: " + gpu::ContextFamily::errorDescription()).c_str());
-        return;
-    }
+    if (!prepareGL(state)) return;
     BundledShaders::setFolder(sourceShaders());
     ISFRenderKit::sharedBufferPool();
     auto project = Project::create();

@@ -49,7 +49,6 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/files/TemporaryFolder.h"
-#include "platform/gpu/ContextFamily.h"
 #include "platform/gpu/ContextObjects.h"
 #include "platform/gpu/ImageBuffer.h"
 #include "platform/gpu/Program.h"
@@ -63,8 +62,10 @@
 
 namespace {
 
+using quillora::bench::kFullScreenVertex;
 using quillora::bench::median;
 using quillora::bench::patternImage;
+using quillora::bench::prepareGL;
 using quillora::bench::settle;
 using quillora::bench::sourceShaders;
 using quillora::bench::wallSeconds;
@@ -165,12 +166,6 @@ std::shared_ptr<Track> trackOf(std::vector<std::shared_ptr<Chain>> chains, ISFMi
     track->fader()->setManualSmoothing(0);
     track->fader()->applyValue(1.0f);
     return track;
-}
-
-bool prepareGL(benchmark::State& state) {
-    if (gpu::ContextFamily::ensureCurrent()) return true;
-    state.SkipWithError(("OpenGL unavailable: " + gpu::ContextFamily::errorDescription()).c_str());
-    return false;
 }
 
 void printTraces() {
@@ -299,14 +294,6 @@ void tracksFrame(benchmark::State& state) {
 }
 
 // Bare GL: a full-screen triangle sampling the previous texture, and a 50% mix of two.
-const char* kVertex = R"(#version 450 core
-out vec2 uv;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 const char* kCopy = R"(#version 450 core
 in vec2 uv;
 layout(binding = 0) uniform sampler2D source;
@@ -324,8 +311,8 @@ void main() { colour = mix(texture(bottom, uv), texture(top, uv), 0.5); }
 class BarePasses {
 public:
     BarePasses(int width, int height) : width_(width), height_(height) {
-        auto copy = gpu::Program::build(kVertex, kCopy);
-        auto mix = gpu::Program::build(kVertex, kMix);
+        auto copy = gpu::Program::build(kFullScreenVertex, kCopy);
+        auto mix = gpu::Program::build(kFullScreenVertex, kMix);
         if (!copy || !mix) return;
         copy_ = copy.take();
         mix_ = mix.take();

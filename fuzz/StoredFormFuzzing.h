@@ -137,4 +137,12 @@ void roundTripCoding(const nlohmann::json& json) {
         });
 }
 
+// A whole target's input: parsed once, then round-tripped as each of the types in turn.
+template <class... Types>
+int roundTripCodingInput(const std::uint8_t* data, std::size_t size) {
+    nlohmann::json json;
+    if (parse(bytesOf(data, size), json)) (roundTripCoding<Types>(json), ...);
+    return 0;
+}
+
 }  // namespace quillora::fuzzing

@@ -3,8 +3,5 @@
 #include "model/values/BoolValue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    nlohmann::json json;
-    if (quillora::fuzzing::parse(quillora::fuzzing::bytesOf(data, size), json))
-        quillora::fuzzing::roundTripCoding<std::shared_ptr<quillora::BoolValue>>(json);
-    return 0;
+    return quillora::fuzzing::roundTripCodingInput<std::shared_ptr<quillora::BoolValue>>(data, size);
 }

@@ -10,12 +10,9 @@
 using namespace quillora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    nlohmann::json json;
-    if (!fuzzing::parse(fuzzing::bytesOf(data, size), json)) return 0;
-    fuzzing::roundTripCoding<std::shared_ptr<GifSelectValue>>(json);
-    fuzzing::roundTripCoding<std::shared_ptr<ImageSelectValue>>(json);
-    fuzzing::roundTripCoding<std::shared_ptr<TextSelectValue>>(json);
-    fuzzing::roundTripCoding<std::shared_ptr<VideoSelectValue>>(json);
-    fuzzing::roundTripCoding<std::shared_ptr<PointCloudSourceSelectValue>>(json);
-    return 0;
+    return fuzzing::roundTripCodingInput<std::shared_ptr<GifSelectValue>,
+                                         std::shared_ptr<ImageSelectValue>,
+                                         std::shared_ptr<TextSelectValue>,
+                                         std::shared_ptr<VideoSelectValue>,
+                                         std::shared_ptr<PointCloudSourceSelectValue>>(data, size);
 }

@@ -10,10 +10,7 @@
 using namespace quillora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    nlohmann::json json;
-    if (!fuzzing::parse(fuzzing::bytesOf(data, size), json)) return 0;
-    fuzzing::roundTripCoding<std::vector<ParameterPresetValue>>(json);
-    fuzzing::roundTripCoding<SequencerPreset>(json);
-    fuzzing::roundTripCoding<std::vector<ADSRPreset>>(json);
-    return 0;
+    return fuzzing::roundTripCodingInput<std::vector<ParameterPresetValue>,
+                                         SequencerPreset,
+                                         std::vector<ADSRPreset>>(data, size);
 }

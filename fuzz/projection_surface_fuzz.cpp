@@ -6,9 +6,6 @@
 using namespace quillora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    nlohmann::json json;
-    if (!fuzzing::parse(fuzzing::bytesOf(data, size), json)) return 0;
-    fuzzing::roundTripCoding<std::shared_ptr<ProjectionSurface>>(json);
-    fuzzing::roundTripCoding<std::shared_ptr<MappedQuad>>(json);
-    return 0;
+    return fuzzing::roundTripCodingInput<std::shared_ptr<ProjectionSurface>,
+                                         std::shared_ptr<MappedQuad>>(data, size);
 }
