@@ -88,6 +88,8 @@ TEST(ProjectDocumentTest, TrackListChangesRenumberTellTheMIDIModuleAndReachTheRe
     project->setTracks(project->tracks.get());
     EXPECT_EQ(second->trackIndex.get(), 0);
     EXPECT_EQ(pings, 2);
+    // That write is queued: let it land before the frame, or it would land after it.
+    waitForRenderWrites();
 
     // Inside the render tick the copy changes at once.
     runFrame([&] { project->tracks = {third}; });
