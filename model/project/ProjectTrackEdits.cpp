@@ -35,7 +35,7 @@ void Project::addTrack(std::shared_ptr<Track> track, std::optional<size_t> index
         "Add Track", [self = shared_from_this(), track, undoManager] { self->removeTrack(track, undoManager); },
         undoManager, this);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), track);
-    tracks = std::move(list);
+    setTracks(std::move(list));
 }
 
 void Project::removeTrack(const std::shared_ptr<Track>& track, UndoManager* undoManager) {
@@ -57,7 +57,7 @@ void Project::removeTrack(const std::shared_ptr<Track>& track, UndoManager* undo
         if (appState->cuedTrackID() == track->id) appState->setCuedTrackID(std::nullopt);
     UUID removedId = track->id;
     std::erase_if(list, [&](const std::shared_ptr<Track>& other) { return other && other->id == removedId; });
-    tracks = std::move(list);
+    setTracks(std::move(list));
 }
 
 void Project::moveTrack(int64_t source, int64_t destination, UndoManager* undoManager) {
@@ -75,7 +75,7 @@ void Project::moveTrack(int64_t source, int64_t destination, UndoManager* undoMa
     std::shared_ptr<Track> moved = list[static_cast<size_t>(source)];
     list.erase(list.begin() + source);
     list.insert(list.begin() + destination, std::move(moved));
-    tracks = std::move(list);
+    setTracks(std::move(list));
 }
 
 void Project::addEffect(std::shared_ptr<VideoEffect> effect, const AddTarget& target, bool asLayer,

@@ -112,8 +112,10 @@ TEST(ProjectTrackEditsTest, AddingAndRemovingWithUndo) {
     fixture.run([&](UndoManager* undo) { fixture.project->addTrack(added, 10, undo); });
     EXPECT_EQ(fixture.order(), "ABCD") << "an index past the end appends";
     EXPECT_EQ(fixture.undo->undoActionName(), "Add Track");
+    EXPECT_TRUE(fixture.project->parameterIndex.find(added->fader()->id())) << "each edit rebuilds the index";
     fixture.undoStep();
     EXPECT_EQ(fixture.order(), "ABC");
+    EXPECT_FALSE(fixture.project->parameterIndex.find(added->fader()->id()));
     fixture.redoStep();
     EXPECT_EQ(fixture.order(), "ABCD");
 
